@@ -1,0 +1,60 @@
+// The program's random source: srand/rand with draws from 0 to 32767.
+//
+// What it is: AES-128 in counter mode. The seed, as a 64-bit little-endian
+// integer, is the first half of the 128-bit key (the second half is zero);
+// block n of the stream is the encryption of the counter n, and its 16 bytes
+// give draws 8n to 8n + 7, the little-endian 16-bit halves with the top bit
+// cleared. Draw n is thus a pure function of the seed and n.
+//
+// Why: AES is the most studied block cipher there is; any statistical flaw in
+// its counter-mode output would be a break of AES. Each seed is another key,
+// so the streams of neighbouring seconds are outputs of unrelated
+// permutations: no window of one is a shift, a permutation or an offset copy
+// of the other. The C library's rand() is no option, as its range here is
+// 0..2^31-1 and its stream is tied to a 32-bit state. Because draw n needs no
+// earlier draw, whole batches are made at once, and on x86-64 CPUs with the
+// AES instructions (picked at run time) a run takes a few hundredths of a
+// second.
+//
+// What it guarantees: every draw is uniform on 0..32767 and independent of
+// the others, as far as AES is indistinguishable from a random permutation
+// (for the 2^25 blocks of a run, its distance from truly random draws is far
+// below anything measurable); the same seed gives the same draws on every
+// machine, compiler and CPU; seeds that differ give unrelated streams.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "aes128.h"
+
+namespace mcpi {
+
+inline constexpr int kRandMax = 32767;
+
+// Restarts the stream of the given seed at its first draw.
+void srand(std::uint64_t seed);
+
+// The next draw, from 0 to kRandMax inclusive.
+int rand();
+
+// The next draws.size() draws, the same as that many calls of rand().
+void rand_fill(std::span<std::uint16_t> draws);
+
+namespace detail {
+
+// Whole blocks of the stream, for code that encrypts the counters itself.
+struct BlockRange {
+  const aes128::RoundKeys* keys;
+  std::uint64_t first;
+};
+
+// Hands out the next `count` blocks and moves the stream past them; empty
+// when the stream is inside a block, as the range would not start on a draw
+// boundary then.
+std::optional<BlockRange> take_blocks(std::uint64_t count);
+
+}  // namespace detail
+
+}  // namespace mcpi

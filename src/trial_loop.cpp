@@ -1,0 +1,32 @@
+#include "trial_loop.h"
+
+#include "random.h"
+
+namespace mcpi {
+
+std::int32_t run_trials_portable(std::int32_t trials) {
+  std::int32_t hits = 0;
+  for (std::int32_t trial = 0; trial < trials; ++trial) {
+    const int r1 = rand();
+    const int r2 = rand();
+    if (is_hit(r1, r2)) {
+      ++hits;
+    }
+  }
+  return hits;
+}
+
+std::int32_t run_trials(std::int32_t trials) {
+#if defined(MCPI_HAVE_AES_NI)
+  constexpr std::int32_t kTrialsPerBlock = 4;
+  if (aes128::has_aes_ni() && trials % kTrialsPerBlock == 0) {
+    const auto blocks = static_cast<std::size_t>(trials / kTrialsPerBlock);
+    if (const auto range = detail::take_blocks(blocks)) {
+      return run_trials_aes_ni(*range->keys, range->first, blocks);
+    }
+  }
+#endif
+  return run_trials_portable(trials);
+}
+
+}  // namespace mcpi

@@ -1,0 +1,148 @@
+#include "random.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "aes128.h"
+
+namespace {
+
+using mcpi::aes128::Block;
+
+std::vector<std::uint16_t> first_draws(std::uint64_t seed, std::size_t count) {
+  mcpi::srand(seed);
+  std::vector<std::uint16_t> draws(count);
+  for (auto& d : draws) {
+    d = static_cast<std::uint16_t>(mcpi::rand());
+  }
+  return draws;
+}
+
+TEST(Aes128, MatchesThePublishedTestVectors) {
+  struct Vector {
+    Block key;
+    Block plaintext;
+    Block ciphertext;
+  };
+  const Vector vectors[] = {
+      {{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e,
+        0x0f},
+       {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee,
+        0xff},
+       {0x69, 0xc4, 0xe0, 0xd8, 0x6a, 0x7b, 0x04, 0x30, 0xd8, 0xcd, 0xb7, 0x80, 0x70, 0xb4, 0xc5,
+        0x5a}},
+      {{0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6, 0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f,
+        0x3c},
+       {0x32, 0x43, 0xf6, 0xa8, 0x88, 0x5a, 0x30, 0x8d, 0x31, 0x31, 0x98, 0xa2, 0xe0, 0x37, 0x07,
+        0x34},
+       {0x39, 0x25, 0x84, 0x1d, 0x02, 0xdc, 0x09, 0xfb, 0xdc, 0x11, 0x85, 0x97, 0x19, 0x6a, 0x0b,
+        0x32}},
+      {{}, {}, {0x66, 0xe9, 0x4b, 0xd4, 0xef, 0x8a, 0x2c, 0x3b, 0x88, 0x4c, 0xfa, 0x59, 0xca, 0x34,
+                0x2b, 0x2e}},
+  };
+  for (const Vector& v : vectors) {
+    EXPECT_EQ(mcpi::aes128::encrypt(mcpi::aes128::expand_key(v.key), v.plaintext), v.ciphertext);
+  }
+}
+
+using DrawsFunction = void (*)(const mcpi::aes128::RoundKeys&, std::uint64_t, std::size_t,
+                               std::uint16_t*);
+
+// An implementation of the counter-mode draws must give the draws of the
+// portable one for any key, start block (the counter crosses 2^32 and wraps
+// at 2^64) and count (whole groups of lanes and a rest).
+void expect_portable_draws(DrawsFunction draws) {
+  for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL, ~0ULL}) {
+    Block key{};
+    for (std::size_t i = 0; i < 8; ++i) {
+      key[i] = static_cast<std::uint8_t>(seed >> (8 * i));
+    }
+    const auto keys = mcpi::aes128::expand_key(key);
+    for (const std::uint64_t first : {0ULL, 5ULL, 0xFFFFFFFCULL, ~0ULL - 3}) {
+      for (const std::size_t count : {std::size_t{1}, std::size_t{8}, std::size_t{13}}) {
+        std::vector<std::uint16_t> expected(8 * count);
+        std::vector<std::uint16_t> actual(8 * count);
+        mcpi::aes128::ctr_draws_portable(keys, first, count, expected.data());
+        draws(keys, first, count, actual.data());
+        EXPECT_EQ(actual, expected) << "seed " << seed << ", block " << first << ", count "
+                                    << count;
+      }
+    }
+  }
+}
+
+TEST(Aes128, DispatchedDrawsAreThePortableDraws) {
+  expect_portable_draws(mcpi::aes128::ctr_draws);
+}
+
+#if defined(MCPI_HAVE_AES_NI)
+TEST(Aes128, AesNiDrawsAreThePortableDraws) {
+  if (!mcpi::aes128::has_aes_ni()) {
+    GTEST_SKIP() << "this CPU has no AES-NI";
+  }
+  expect_portable_draws(mcpi::aes128::ctr_draws_aes_ni);
+}
+#endif
+
+TEST(Random, StreamIsTheCounterModeEncryptionUnderTheSeed) {
+  // Seed 0 is the all-zero key, and block 0 the all-zero block, whose
+  // encryption is 66e94bd4 ef8a2c3b 884cfa59 ca342b2e.
+  const std::vector<std::uint16_t> expected = {0x6966, 0x544b, 0x0aef, 0x3b2c,
+                                               0x4c88, 0x59fa, 0x34ca, 0x2e2b};
+  EXPECT_EQ(first_draws(0, 8), expected);
+}
+
+TEST(Random, DrawsStayInRangeAndReachBothEnds) {
+  mcpi::srand(1766361600);
+  int lowest = mcpi::kRandMax;
+  int highest = 0;
+  for (int i = 0; i < 2'000'000; ++i) {
+    const int draw = mcpi::rand();
+    ASSERT_GE(draw, 0);
+    ASSERT_LE(draw, mcpi::kRandMax);
+    lowest = std::min(lowest, draw);
+    highest = std::max(highest, draw);
+  }
+  EXPECT_EQ(lowest, 0);
+  EXPECT_EQ(highest, 32767);
+}
+
+TEST(Random, SameSeedSameDrawsOtherSeedOtherDraws) {
+  const auto a = first_draws(1766361600, 1000);
+  EXPECT_EQ(first_draws(1766361600, 1000), a);
+  for (const std::uint64_t other : {1766361601ULL, 1766361599ULL, 1766361600ULL ^ (1ULL << 63)}) {
+    const auto b = first_draws(other, 1000);
+    std::size_t same = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      same += a[i] == b[i] ? 1U : 0U;
+    }
+    EXPECT_LE(same, 3U) << "seed " << other;  // 1000 / 32768 expected by chance
+  }
+}
+
+TEST(Random, FillGivesTheDrawsOfSuccessiveRandCalls) {
+  const auto expected = first_draws(42, 4000);
+  // Fills of odd sizes start and end inside blocks.
+  mcpi::srand(42);
+  std::vector<std::uint16_t> actual;
+  std::size_t size = 1;
+  while (actual.size() < expected.size()) {
+    const std::size_t n = std::min(size, expected.size() - actual.size());
+    std::vector<std::uint16_t> part(n);
+    if (n % 2 == 0) {
+      mcpi::rand_fill(part);
+    } else {
+      part[0] = static_cast<std::uint16_t>(mcpi::rand());
+      mcpi::rand_fill(std::span(part).subspan(1));
+    }
+    actual.insert(actual.end(), part.begin(), part.end());
+    size = size * 3 + 1;
+  }
+  EXPECT_EQ(actual, expected);
+}
+
+}  // namespace
