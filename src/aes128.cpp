@@ -40,11 +40,10 @@ State encrypt_columns(const RoundKeys& keys, State s) {
   for (std::size_t round = 1; round < 10; ++round) {
     State next{};
     for (std::size_t c = 0; c < 4; ++c) {  // ShiftRows picks row r from column c + r
-      next[c] = kRoundTable[byte_of(s[c], 0)] ^
-                std::rotl(kRoundTable[byte_of(s[(c + 1) % 4], 1)], 8) ^
-                std::rotl(kRoundTable[byte_of(s[(c + 2) % 4], 2)], 16) ^
-                std::rotl(kRoundTable[byte_of(s[(c + 3) % 4], 3)], 24) ^
-                load_column(&keys[round][4 * c]);
+      next[c] =
+          kRoundTable[byte_of(s[c], 0)] ^ std::rotl(kRoundTable[byte_of(s[(c + 1) % 4], 1)], 8) ^
+          std::rotl(kRoundTable[byte_of(s[(c + 2) % 4], 2)], 16) ^
+          std::rotl(kRoundTable[byte_of(s[(c + 3) % 4], 3)], 24) ^ load_column(&keys[round][4 * c]);
     }
     s = next;
   }
@@ -91,8 +90,7 @@ void ctr_draws_portable(const RoundKeys& keys, std::uint64_t first, std::size_t 
 bool has_aes_ni() { return false; }
 #endif
 
-void ctr_draws(const RoundKeys& keys, std::uint64_t first, std::size_t count,
-               std::uint16_t* out) {
+void ctr_draws(const RoundKeys& keys, std::uint64_t first, std::size_t count, std::uint16_t* out) {
 #if defined(MCPI_HAVE_AES_NI)
   if (has_aes_ni()) {
     ctr_draws_aes_ni(keys, first, count, out);

@@ -19,7 +19,8 @@ using RoundKeys = std::array<Block, 11>;
 namespace detail {
 
 constexpr std::uint8_t xtime(std::uint8_t a) {
-  return static_cast<std::uint8_t>((a << 1) ^ ((a & 0x80U) != 0 ? 0x1BU : 0U));
+  return static_cast<std::uint8_t>((static_cast<unsigned>(a) << 1U) ^
+                                   ((a & 0x80U) != 0 ? 0x1BU : 0U));
 }
 
 constexpr std::uint8_t gf_mul(std::uint8_t a, std::uint8_t b) {
@@ -33,7 +34,8 @@ constexpr std::uint8_t gf_mul(std::uint8_t a, std::uint8_t b) {
 }
 
 constexpr std::uint8_t rotl8(std::uint8_t x, int n) {
-  return static_cast<std::uint8_t>((x << n) | (x >> (8 - n)));
+  return static_cast<std::uint8_t>((static_cast<unsigned>(x) << n) |
+                                   (static_cast<unsigned>(x) >> (8 - n)));
 }
 
 // The S-box from its definition: inversion in GF(2^8), then the affine map.
@@ -68,8 +70,8 @@ constexpr RoundKeys expand_key(const Block& key) {
   for (std::size_t i = 16; i < 176; i += 4) {
     std::array<std::uint8_t, 4> t = {w[i - 4], w[i - 3], w[i - 2], w[i - 1]};
     if (i % 16 == 0) {  // RotWord, SubWord, Rcon
-      t = {static_cast<std::uint8_t>(detail::kSbox[t[1]] ^ kRcon[i / 16 - 1]),
-           detail::kSbox[t[2]], detail::kSbox[t[3]], detail::kSbox[t[0]]};
+      t = {static_cast<std::uint8_t>(detail::kSbox[t[1]] ^ kRcon[i / 16 - 1]), detail::kSbox[t[2]],
+           detail::kSbox[t[3]], detail::kSbox[t[0]]};
     }
     for (std::size_t j = 0; j < 4; ++j) {
       w[i + j] = static_cast<std::uint8_t>(w[i + j - 16] ^ t[j]);
@@ -102,7 +104,6 @@ void ctr_draws_aes_ni(const RoundKeys& keys, std::uint64_t first, std::size_t co
 #endif
 
 // The fastest implementation this CPU runs.
-void ctr_draws(const RoundKeys& keys, std::uint64_t first, std::size_t count,
-               std::uint16_t* out);
+void ctr_draws(const RoundKeys& keys, std::uint64_t first, std::size_t count, std::uint16_t* out);
 
 }  // namespace mcpi::aes128

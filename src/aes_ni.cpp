@@ -19,19 +19,20 @@ __attribute__((target("aes"))) inline void encrypt_lanes(
     __m128i (&s)[kLanes]) {                       // NOLINT(*-avoid-c-arrays)
 #pragma GCC unroll 8
   for (std::size_t j = 0; j < kLanes; ++j) {
-    s[j] = _mm_xor_si128(_mm_set_epi64x(0, static_cast<long long>(first + j)), k[0]);
+    const std::uint64_t counter = first + j;
+    s[j] = _mm_xor_si128(_mm_set_epi64x(0, static_cast<long long>(counter)), k[0]);
   }
 #pragma GCC unroll 9
   for (std::size_t r = 1; r < 10; ++r) {
 #pragma GCC unroll 8
-    for (std::size_t j = 0; j < kLanes; ++j) {
-      s[j] = _mm_aesenc_si128(s[j], k[r]);
+    for (__m128i& lane : s) {
+      lane = _mm_aesenc_si128(lane, k[r]);
     }
   }
   const __m128i draw_mask = _mm_set1_epi16(0x7FFF);
 #pragma GCC unroll 8
-  for (std::size_t j = 0; j < kLanes; ++j) {
-    s[j] = _mm_and_si128(_mm_aesenclast_si128(s[j], k[10]), draw_mask);
+  for (__m128i& lane : s) {
+    lane = _mm_and_si128(_mm_aesenclast_si128(lane, k[10]), draw_mask);
   }
 }
 
@@ -50,11 +51,10 @@ __attribute__((target("aes"))) inline __m128i hit_mask(__m128i trials) {
 
 }  // namespace
 
-bool aes128::has_aes_ni() { return __builtin_cpu_supports("aes") != 0; }
+bool aes128::has_aes_ni() { return __builtin_cpu_supports("aes"); }
 
 __attribute__((target("aes"))) void aes128::ctr_draws_aes_ni(const RoundKeys& keys,
-                                                             std::uint64_t first,
-                                                             std::size_t count,
+                                                             std::uint64_t first, std::size_t count,
                                                              std::uint16_t* out) {
   __m128i k[11];  // NOLINT(*-avoid-c-arrays): std::array drops the vector attributes
   load_keys(keys, k);
@@ -81,8 +81,8 @@ __attribute__((target("aes"))) std::int32_t run_trials_aes_ni(const aes128::Roun
   for (; i + kLanes <= blocks; i += kLanes) {
     encrypt_lanes(k, first + i, s);
 #pragma GCC unroll 8
-    for (std::size_t j = 0; j < kLanes; ++j) {
-      hits = _mm_sub_epi32(hits, hit_mask(s[j]));
+    for (const __m128i lane : s) {
+      hits = _mm_sub_epi32(hits, hit_mask(lane));
     }
   }
   if (i < blocks) {

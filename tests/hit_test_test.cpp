@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 
 #include "trial_loop.h"
@@ -19,11 +20,16 @@ TEST(HitTest, DecidesTheListedSamplePairs) {
     int r2;
     bool hit;
   };
-  const Pair pairs[] = {
-      {0, 0, true},           {0, 32767, false},      {32767, 0, false},
-      {32767, 32767, false},  {23169, 23169, true},   {23170, 23170, false},
-      {0, 32766, true},       {32766, 0, true},
-  };
+  const std::array<Pair, 8> pairs = {{
+      {0, 0, true},
+      {0, 32767, false},
+      {32767, 0, false},
+      {32767, 32767, false},
+      {23169, 23169, true},
+      {23170, 23170, false},
+      {0, 32766, true},
+      {32766, 0, true},
+  }};
   for (const Pair& p : pairs) {
     EXPECT_EQ(mcpi::is_hit(p.r1, p.r2), p.hit) << "(" << p.r1 << ", " << p.r2 << ")";
     EXPECT_EQ(is_hit_in_doubles(p.r1, p.r2), p.hit) << "(" << p.r1 << ", " << p.r2 << ")";

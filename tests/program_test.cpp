@@ -3,7 +3,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,10 +29,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 
 // Runs the program with each argument list in turn, all within one second of
 // the calendar clock, so that all of them are seeded alike.
-std::vector<ProcessResult> run_within_one_second(const std::vector<std::vector<std::string>>& args) {
+std::vector<ProcessResult> run_within_one_second(
+    const std::vector<std::vector<std::string>>& args) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     const std::time_t start = std::time(nullptr);
     std::vector<ProcessResult> results;
+    results.reserve(args.size());
     for (const auto& a : args) {
       results.push_back(run_process(kProgram, a));
     }
@@ -58,10 +59,11 @@ TEST(Program, WritesTheEightLineReportAndExitsWithZero) {
 
   // The result lines are those of the reported hit count, which lies within
   // 8 standard deviations of its mean.
-  std::smatch hits;
-  ASSERT_TRUE(std::regex_match(lines[3], hits, std::regex(R"(Liczba trafien: (\d+) \(.*%\))")))
-      << lines[3];
-  const int h = std::stoi(hits[1]);
+  const std::string label = "Liczba trafien: ";
+  ASSERT_EQ(lines[3].rfind(label, 0), 0U) << lines[3];
+  const std::size_t digits_end = lines[3].find(" (", label.size());
+  ASSERT_NE(digits_end, std::string::npos) << lines[3];
+  const int h = std::stoi(lines[3].substr(label.size(), digits_end - label.size()));
   EXPECT_NEAR(h, 78538065, 8 * 4106);
   std::ostringstream expected;
   mcpi::write_result_report(expected, h);
@@ -90,8 +92,7 @@ TEST(Program, RunsInDifferentSecondsDrawDifferentSamples) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
   }
-  EXPECT_FALSE(hit_lines[0] == hit_lines[1] && hit_lines[1] == hit_lines[2])
-      << hit_lines[0];
+  EXPECT_FALSE(hit_lines[0] == hit_lines[1] && hit_lines[1] == hit_lines[2]) << hit_lines[0];
 }
 
 TEST(Program, ReportThatCannotBeWrittenFailsWithAMessage) {

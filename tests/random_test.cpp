@@ -28,7 +28,7 @@ TEST(Aes128, MatchesThePublishedTestVectors) {
     Block plaintext;
     Block ciphertext;
   };
-  const Vector vectors[] = {
+  const std::array<Vector, 3> vectors = {{
       {{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e,
         0x0f},
        {0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xaa, 0xbb, 0xcc, 0xdd, 0xee,
@@ -41,9 +41,11 @@ TEST(Aes128, MatchesThePublishedTestVectors) {
         0x34},
        {0x39, 0x25, 0x84, 0x1d, 0x02, 0xdc, 0x09, 0xfb, 0xdc, 0x11, 0x85, 0x97, 0x19, 0x6a, 0x0b,
         0x32}},
-      {{}, {}, {0x66, 0xe9, 0x4b, 0xd4, 0xef, 0x8a, 0x2c, 0x3b, 0x88, 0x4c, 0xfa, 0x59, 0xca, 0x34,
-                0x2b, 0x2e}},
-  };
+      {{},
+       {},
+       {0x66, 0xe9, 0x4b, 0xd4, 0xef, 0x8a, 0x2c, 0x3b, 0x88, 0x4c, 0xfa, 0x59, 0xca, 0x34, 0x2b,
+        0x2e}},
+  }};
   for (const Vector& v : vectors) {
     EXPECT_EQ(mcpi::aes128::encrypt(mcpi::aes128::expand_key(v.key), v.plaintext), v.ciphertext);
   }
@@ -68,16 +70,14 @@ void expect_portable_draws(DrawsFunction draws) {
         std::vector<std::uint16_t> actual(8 * count);
         mcpi::aes128::ctr_draws_portable(keys, first, count, expected.data());
         draws(keys, first, count, actual.data());
-        EXPECT_EQ(actual, expected) << "seed " << seed << ", block " << first << ", count "
-                                    << count;
+        EXPECT_EQ(actual, expected)
+            << "seed " << seed << ", block " << first << ", count " << count;
       }
     }
   }
 }
 
-TEST(Aes128, DispatchedDrawsAreThePortableDraws) {
-  expect_portable_draws(mcpi::aes128::ctr_draws);
-}
+TEST(Aes128, DispatchedDrawsAreThePortableDraws) { expect_portable_draws(mcpi::aes128::ctr_draws); }
 
 #if defined(MCPI_HAVE_AES_NI)
 TEST(Aes128, AesNiDrawsAreThePortableDraws) {

@@ -21,52 +21,51 @@ TEST_P(ResultReport, WritesTheResultLinesExactly) {
   EXPECT_EQ(out.str(), GetParam().lines);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HitCounts, ResultReport,
-    testing::Values(
-        // Near pi: a positive error small enough for exponent notation.
-        ReportCase{78539816,
-                   "Liczba trafien: 78539816 (78.5398%)\n"
-                   "Wynik obliczen Pi = 3.14159\n"
-                   "Dokladnosc: 0.000354491\n"
-                   "Blad obliczen: 1.35898e-08\n"
-                   "OK.\n"},
-        // Trailing zeros dropped; a small negative error.
-        ReportCase{78540000,
-                   "Liczba trafien: 78540000 (78.54%)\n"
-                   "Wynik obliczen Pi = 3.1416\n"
-                   "Dokladnosc: 0.000354491\n"
-                   "Blad obliczen: -7.34641e-06\n"
-                   "OK.\n"},
-        // 4 * H / N is the decimal 3.141595, whose double lies just above it.
-        ReportCase{78539875,
-                   "Liczba trafien: 78539875 (78.5399%)\n"
-                   "Wynik obliczen Pi = 3.1416\n"
-                   "Dokladnosc: 0.000354491\n"
-                   "Blad obliczen: -2.34641e-06\n"
-                   "OK.\n"},
-        ReportCase{0,
-                   "Liczba trafien: 0 (0%)\n"
-                   "Wynik obliczen Pi = 0\n"
-                   "Dokladnosc: 0\n"
-                   "Blad obliczen: 3.14159\n"
-                   "OK.\n"},
-        // Every trial a hit: 100 * H alone would overflow 32 bits.
-        ReportCase{100000000,
-                   "Liczba trafien: 100000000 (100%)\n"
-                   "Wynik obliczen Pi = 4\n"
-                   "Dokladnosc: 0.0004\n"
-                   "Blad obliczen: -0.858407\n"
-                   "OK.\n"},
-        // Small counts: exponent notation for the share and the accuracy.
-        ReportCase{1,
-                   "Liczba trafien: 1 (1e-06%)\n"
-                   "Wynik obliczen Pi = 4e-08\n"
-                   "Dokladnosc: 4e-08\n"
-                   "Blad obliczen: 3.14159\n"
-                   "OK.\n"}),
-    [](const testing::TestParamInfo<ReportCase>& info) {
-      return "Hits" + std::to_string(info.param.hits);
-    });
+INSTANTIATE_TEST_SUITE_P(HitCounts, ResultReport,
+                         testing::Values(
+                             // Near pi: a positive error small enough for exponent notation.
+                             ReportCase{78539816,
+                                        "Liczba trafien: 78539816 (78.5398%)\n"
+                                        "Wynik obliczen Pi = 3.14159\n"
+                                        "Dokladnosc: 0.000354491\n"
+                                        "Blad obliczen: 1.35898e-08\n"
+                                        "OK.\n"},
+                             // Trailing zeros dropped; a small negative error.
+                             ReportCase{78540000,
+                                        "Liczba trafien: 78540000 (78.54%)\n"
+                                        "Wynik obliczen Pi = 3.1416\n"
+                                        "Dokladnosc: 0.000354491\n"
+                                        "Blad obliczen: -7.34641e-06\n"
+                                        "OK.\n"},
+                             // 4 * H / N is the decimal 3.141595, whose double lies just above it.
+                             ReportCase{78539875,
+                                        "Liczba trafien: 78539875 (78.5399%)\n"
+                                        "Wynik obliczen Pi = 3.1416\n"
+                                        "Dokladnosc: 0.000354491\n"
+                                        "Blad obliczen: -2.34641e-06\n"
+                                        "OK.\n"},
+                             ReportCase{0,
+                                        "Liczba trafien: 0 (0%)\n"
+                                        "Wynik obliczen Pi = 0\n"
+                                        "Dokladnosc: 0\n"
+                                        "Blad obliczen: 3.14159\n"
+                                        "OK.\n"},
+                             // Every trial a hit: 100 * H alone would overflow 32 bits.
+                             ReportCase{100000000,
+                                        "Liczba trafien: 100000000 (100%)\n"
+                                        "Wynik obliczen Pi = 4\n"
+                                        "Dokladnosc: 0.0004\n"
+                                        "Blad obliczen: -0.858407\n"
+                                        "OK.\n"},
+                             // Small counts: exponent notation for the share and the accuracy.
+                             ReportCase{1,
+                                        "Liczba trafien: 1 (1e-06%)\n"
+                                        "Wynik obliczen Pi = 4e-08\n"
+                                        "Dokladnosc: 4e-08\n"
+                                        "Blad obliczen: 3.14159\n"
+                                        "OK.\n"}),
+                         [](const testing::TestParamInfo<ReportCase>& param_info) {
+                           return "Hits" + std::to_string(param_info.param.hits);
+                         });
 
 }  // namespace
