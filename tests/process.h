@@ -1,6 +1,8 @@
 // Runs a program of the build as a child process, for end-to-end tests.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +18,10 @@ struct ProcessResult {
 // file, or to stdout_path where one is given (then out stays empty).
 ProcessResult run_process(const std::string& path, const std::vector<std::string>& args,
                           const std::string& stdout_path = "");
+
+// Runs path with args and hands its standard output to on_output in chunks as
+// it arrives, for outputs too large to keep; returns the exit status as above.
+int run_process_streaming(const std::string& path, const std::vector<std::string>& args,
+                          const std::function<void(const char*, std::size_t)>& on_output);
 
 }  // namespace mcpi::testing
