@@ -93,7 +93,8 @@ int run_process_streaming(const std::string& path, const std::vector<std::string
   if (pipe(pipe_fds.data()) != 0) {
     throw std::runtime_error("pipe failed");
   }
-  const auto [read_end, write_end] = pipe_fds;
+  const int read_end = pipe_fds[0];
+  const int write_end = pipe_fds[1];
   const int status = spawn_and_wait(
       path, args,
       [&](posix_spawn_file_actions_t* actions) {

@@ -66,7 +66,7 @@ double lattice_hit_share() {
 
 TEST(Randomness, SingleDrawsAreUniformOverEveryValue) {
   for (const std::uint64_t seed : {kSeed, std::uint64_t{0}}) {
-    const auto draws = draws_of(seed, 32768U * 100);
+    const auto draws = draws_of(seed, std::size_t{32768} * 100);
     std::vector<std::int64_t> counts(32768);
     for (const auto d : draws) {
       ++counts[d];
@@ -77,9 +77,9 @@ TEST(Randomness, SingleDrawsAreUniformOverEveryValue) {
 
 TEST(Randomness, TrialPointsAreUniformOverTheSquare) {
   // 64 x 64 cells, about 1,000 points each.
-  constexpr std::size_t kTrials = 4096U * 1000;
+  constexpr std::size_t kTrials = std::size_t{4096} * 1000;
   const auto draws = draws_of(kSeed, 2 * kTrials);
-  std::vector<std::int64_t> counts(64 * 64);
+  std::vector<std::int64_t> counts(std::size_t{64} * 64);
   for (std::size_t i = 0; i < draws.size(); i += 2) {
     ++counts[(draws[i] >> 9U) * 64U + (draws[i + 1] >> 9U)];
   }
