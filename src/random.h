@@ -10,8 +10,8 @@
 // its counter-mode output would be a break of AES. Each seed is another key,
 // so the streams of neighbouring seconds are outputs of unrelated
 // permutations: no window of one is a shift, a permutation or an offset copy
-// of the other. The C library's rand() is no option, as its range here is
-// 0..2^31-1 and its stream is tied to a 32-bit state. Because draw n needs no
+// of the other. The C library's rand() is no option: its range here is
+// 0..2^31-1, and its streams are tied to a 32-bit seed. Because draw n needs no
 // earlier draw, whole batches are made at once, and on x86-64 CPUs with the
 // AES instructions (picked at run time) a run takes a few hundredths of a
 // second.
