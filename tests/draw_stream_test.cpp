@@ -8,22 +8,17 @@
 
 #include "process.h"
 #include "random.h"
+#include "support.h"
 #include "trial_loop.h"
 
 namespace {
 
+using mcpi::testing::draws_of;
 using mcpi::testing::run_process;
 
 const std::string kTool = MCPI_DRAW_STREAM_PATH;
 const std::string kProgram = MCPI_PROGRAM_PATH;
 constexpr std::uint64_t kSeed = 1797811200;
-
-std::vector<std::uint16_t> program_draws(std::uint64_t seed, std::size_t count) {
-  mcpi::srand(seed);
-  std::vector<std::uint16_t> draws(count);
-  mcpi::rand_fill(draws);
-  return draws;
-}
 
 TEST(DrawStream, WritesTheDrawsAsLittleEndian16BitIntegers) {
   const auto run = run_process(kTool, {std::to_string(kSeed), "1001"});
@@ -34,7 +29,7 @@ TEST(DrawStream, WritesTheDrawsAsLittleEndian16BitIntegers) {
     draws.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(run.out[i]) |
                                                static_cast<unsigned char>(run.out[i + 1]) << 8U));
   }
-  EXPECT_EQ(draws, program_draws(kSeed, 1001));
+  EXPECT_EQ(draws, draws_of(kSeed, 1001));
 }
 
 TEST(DrawStream, PackedFormatHolds15BitsADrawMostSignificantFirst) {
@@ -53,7 +48,7 @@ TEST(DrawStream, PackedFormatHolds15BitsADrawMostSignificantFirst) {
     }
   }
   EXPECT_EQ(bits & ((1U << held) - 1U), 0U) << "padding bits must be zero";
-  EXPECT_EQ(draws, program_draws(kSeed, 1001));
+  EXPECT_EQ(draws, draws_of(kSeed, 1001));
 }
 
 TEST(DrawStream, BadArgumentsGiveUsageAndStatusTwo) {
@@ -91,10 +86,11 @@ TEST(DrawStream, DrawsOfASecondGiveTheProgramsHitCount) {
       continue;  // the run straddled two seconds; its seed is unknown
     }
     ASSERT_EQ(program.exit_status, 0);
-    const std::string label = "Liczba trafien: ";
-    const std::size_t at = program.out.find(label);
-    ASSERT_NE(at, std::string::npos) << program.out;
-    const long reported = std::stol(program.out.substr(at + label.size()));
+    const std::size_t line_start = program.out.find("Liczba trafien: ");
+    ASSERT_NE(line_start, std::string::npos) << program.out;
+    const auto reported = mcpi::testing::reported_hits(
+        program.out.substr(line_start, program.out.find('\n', line_start) - line_start));
+    ASSERT_TRUE(reported.has_value()) << program.out;
 
     std::int64_t hits = 0;
     std::int64_t draws = 0;
@@ -114,7 +110,7 @@ TEST(DrawStream, DrawsOfASecondGiveTheProgramsHitCount) {
         });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(draws, 200000000);
-    EXPECT_EQ(hits, reported) << "second " << before;
+    EXPECT_EQ(hits, *reported) << "second " << before;
     return;
   }
   FAIL() << "no run of the program fitted into one second";

@@ -10,6 +10,7 @@
 
 #include "process.h"
 #include "report.h"
+#include "support.h"
 
 namespace {
 
@@ -59,11 +60,9 @@ TEST(Program, WritesTheEightLineReportAndExitsWithZero) {
 
   // The result lines are those of the reported hit count, which lies within
   // 8 standard deviations of its mean.
-  const std::string label = "Liczba trafien: ";
-  ASSERT_EQ(lines[3].rfind(label, 0), 0U) << lines[3];
-  const std::size_t digits_end = lines[3].find(" (", label.size());
-  ASSERT_NE(digits_end, std::string::npos) << lines[3];
-  const int h = std::stoi(lines[3].substr(label.size(), digits_end - label.size()));
+  const auto reported = mcpi::testing::reported_hits(lines[3]);
+  ASSERT_TRUE(reported.has_value()) << lines[3];
+  const int h = *reported;
   EXPECT_NEAR(h, 78538065, 8 * 4106);
   std::ostringstream expected;
   mcpi::write_result_report(expected, h);

@@ -10,20 +10,16 @@
 #include <vector>
 
 #include "random.h"
+#include "support.h"
 #include "trial_count.h"
 #include "trial_loop.h"
 
 namespace {
 
+using mcpi::testing::draws_of;
+
 constexpr double kSigmas = 4.5;
 constexpr std::uint64_t kSeed = 1797811200;  // a calendar second
-
-std::vector<std::uint16_t> draws_of(std::uint64_t seed, std::size_t count) {
-  mcpi::srand(seed);
-  std::vector<std::uint16_t> draws(count);
-  mcpi::rand_fill(draws);
-  return draws;
-}
 
 // Chi-square of observed counts against a uniform expectation, as a number of
 // standard deviations from its mean (the normal approximation, fine for the

@@ -1,0 +1,36 @@
+// Helpers shared by the test suites.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "random.h"
+
+namespace mcpi::testing {
+
+// The first `count` draws of the stream of `seed`.
+inline std::vector<std::uint16_t> draws_of(std::uint64_t seed, std::size_t count) {
+  mcpi::srand(seed);
+  std::vector<std::uint16_t> draws(count);
+  mcpi::rand_fill(draws);
+  return draws;
+}
+
+// The hit count of a report's "Liczba trafien: H (P%)" line; empty when the
+// line has another form.
+inline std::optional<int> reported_hits(const std::string& line) {
+  const std::string label = "Liczba trafien: ";
+  const std::size_t digits_end = line.find(" (", label.size());
+  if (line.rfind(label, 0) != 0 || digits_end == std::string::npos || digits_end == label.size()) {
+    return std::nullopt;
+  }
+  const std::string digits = line.substr(label.size(), digits_end - label.size());
+  if (digits.find_first_not_of("0123456789") != std::string::npos) {
+    return std::nullopt;
+  }
+  return std::stoi(digits);
+}
+
+}  // namespace mcpi::testing
