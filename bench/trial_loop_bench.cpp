@@ -1,5 +1,6 @@
-// Times the program's trial loop against the same loop on the C library's
-// rand(), in one run, and prints how many times faster the program's is.
+// Times the trial loop of one whole run, on each kernel this CPU runs,
+// against the same loop on the C library's rand() and against the bare AES
+// blocks of a run, in one run, and prints the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "bare_aes.h"
+#include "kernel.h"
 #include "random.h"
 #include "trial_count.h"
 #include "trial_loop.h"
@@ -16,6 +19,7 @@
 namespace {
 
 constexpr std::uint64_t kSeed = 1766361600;
+constexpr auto kBlocks = static_cast<std::size_t>(mcpi::kTrialCount / 4);
 
 // The baseline: the experiment as written on the C library's generator, its
 // draws reduced to 0..32767.
@@ -38,29 +42,38 @@ void BM_CLibraryRand(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * mcpi::kTrialCount);
 }
+BENCHMARK(BM_CLibraryRand)->Unit(benchmark::kMillisecond);
 
+// What the program runs: the trial loop on the fastest kernel.
 void BM_TrialLoop(benchmark::State& state) {
   for (auto _ : state) {
     mcpi::srand(kSeed);
     benchmark::DoNotOptimize(mcpi::run_trials(mcpi::kTrialCount));
   }
   state.SetItemsProcessed(state.iterations() * mcpi::kTrialCount);
+  state.SetLabel(mcpi::kernel::fastest().name);
 }
+BENCHMARK(BM_TrialLoop)->Unit(benchmark::kMillisecond);
 
-// The plain loop on rand(), the path of CPUs without the AES instructions.
-void BM_TrialLoopPortable(benchmark::State& state) {
+// One kernel's trial loop over the blocks of a whole run.
+void trials_on(benchmark::State& state, const mcpi::kernel::Kernel* kernel) {
+  const auto keys = mcpi::keys_for_seed(kSeed);
   for (auto _ : state) {
-    mcpi::srand(kSeed);
-    benchmark::DoNotOptimize(mcpi::run_trials_portable(mcpi::kTrialCount));
+    benchmark::DoNotOptimize(kernel->trials(keys, 0, kBlocks));
   }
   state.SetItemsProcessed(state.iterations() * mcpi::kTrialCount);
 }
 
-BENCHMARK(BM_CLibraryRand)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrialLoop)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrialLoopPortable)->Unit(benchmark::kMillisecond);
+// The floor: the run's AES blocks alone, their results folded together.
+void bare_blocks_on(benchmark::State& state, mcpi::bench::BareBlocksFunction* bare) {
+  const auto keys = mcpi::keys_for_seed(kSeed);
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bare(keys, kBlocks));
+  }
+  state.SetItemsProcessed(state.iterations() * mcpi::kTrialCount);
+}
 
-// Keeps the times of the runs it reports, for the ratio.
+// Keeps the times of the runs it reports, for the ratios.
 class TimesReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
@@ -70,10 +83,7 @@ class TimesReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::ReportRuns(runs);
   }
 
-  [[nodiscard]] double time_of(const std::string& name) const {
-    const auto it = times_.find(name);
-    return it == times_.end() ? 0.0 : it->second;
-  }
+  [[nodiscard]] const std::map<std::string, double>& times() const { return times_; }
 
  private:
   std::map<std::string, double> times_;
@@ -82,17 +92,32 @@ class TimesReporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  for (const mcpi::kernel::Kernel& kernel : mcpi::kernel::built()) {
+    if (kernel.runs_here()) {
+      benchmark::RegisterBenchmark((std::string("BM_Trials/") + kernel.name).c_str(), trials_on,
+                                   &kernel)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  for (const mcpi::bench::BareBlocks& bare : mcpi::bench::bare_blocks()) {
+    if (bare.runs_here()) {
+      benchmark::RegisterBenchmark((std::string("BM_BareBlocks/") + bare.name).c_str(),
+                                   bare_blocks_on, bare.run)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
   TimesReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double baseline = reporter.time_of("BM_CLibraryRand");
-  for (const char* name : {"BM_TrialLoop", "BM_TrialLoopPortable"}) {
-    const double time = reporter.time_of(name);
-    if (baseline > 0 && time > 0) {
-      std::printf("%s: %.1fx as fast as BM_CLibraryRand\n", name, baseline / time);
+  const auto& times = reporter.times();
+  const auto baseline = times.find("BM_CLibraryRand");
+  for (const auto& [name, time] : times) {
+    if (baseline != times.end() && name != baseline->first && time > 0) {
+      std::printf("%-24s %6.1fx as fast as BM_CLibraryRand\n", name.c_str(),
+                  baseline->second / time);
     }
   }
   benchmark::Shutdown();

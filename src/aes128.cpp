@@ -33,9 +33,9 @@ constexpr std::uint8_t byte_of(std::uint32_t word, unsigned row) {
 
 using State = std::array<std::uint32_t, 4>;
 
-State encrypt_columns(const RoundKeys& keys, State s) {
+State encrypt_columns(const KeyColumns& k, State s) {
   for (std::size_t c = 0; c < 4; ++c) {
-    s[c] ^= load_column(&keys[0][4 * c]);
+    s[c] ^= k[c];
   }
   for (std::size_t round = 1; round < 10; ++round) {
     State next{};
@@ -43,7 +43,7 @@ State encrypt_columns(const RoundKeys& keys, State s) {
       next[c] =
           kRoundTable[byte_of(s[c], 0)] ^ std::rotl(kRoundTable[byte_of(s[(c + 1) % 4], 1)], 8) ^
           std::rotl(kRoundTable[byte_of(s[(c + 2) % 4], 2)], 16) ^
-          std::rotl(kRoundTable[byte_of(s[(c + 3) % 4], 3)], 24) ^ load_column(&keys[round][4 * c]);
+          std::rotl(kRoundTable[byte_of(s[(c + 3) % 4], 3)], 24) ^ k[4 * round + c];
     }
     s = next;
   }
@@ -53,7 +53,7 @@ State encrypt_columns(const RoundKeys& keys, State s) {
                static_cast<std::uint32_t>(detail::kSbox[byte_of(s[(c + 1) % 4], 1)]) << 8U |
                static_cast<std::uint32_t>(detail::kSbox[byte_of(s[(c + 2) % 4], 2)]) << 16U |
                static_cast<std::uint32_t>(detail::kSbox[byte_of(s[(c + 3) % 4], 3)]) << 24U) ^
-              load_column(&keys[10][4 * c]);
+              k[40 + c];
   }
   return last;
 }
@@ -65,7 +65,7 @@ Block encrypt(const RoundKeys& keys, const Block& plaintext) {
   for (std::size_t c = 0; c < 4; ++c) {
     s[c] = load_column(&plaintext[4 * c]);
   }
-  s = encrypt_columns(keys, s);
+  s = encrypt_columns(key_columns(keys), s);
   Block out{};
   for (std::size_t i = 0; i < 16; ++i) {
     out[i] = byte_of(s[i / 4], static_cast<unsigned>(i % 4));
@@ -73,31 +73,16 @@ Block encrypt(const RoundKeys& keys, const Block& plaintext) {
   return out;
 }
 
-void ctr_draws_portable(const RoundKeys& keys, std::uint64_t first, std::size_t count,
-                        std::uint16_t* out) {
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint64_t block = first + i;
-    const State s = encrypt_columns(
-        keys, {static_cast<std::uint32_t>(block), static_cast<std::uint32_t>(block >> 32U), 0, 0});
-    for (const std::uint32_t column : s) {
-      *out++ = static_cast<std::uint16_t>(column & 0x7FFFU);
-      *out++ = static_cast<std::uint16_t>((column >> 16U) & 0x7FFFU);
-    }
+KeyColumns key_columns(const RoundKeys& keys) {
+  KeyColumns columns{};
+  for (std::size_t i = 0; i < columns.size(); ++i) {
+    columns[i] = load_column(&keys[i / 4][4 * (i % 4)]);
   }
+  return columns;
 }
 
-#if !defined(MCPI_HAVE_AES_NI)
-bool has_aes_ni() { return false; }
-#endif
-
-void ctr_draws(const RoundKeys& keys, std::uint64_t first, std::size_t count, std::uint16_t* out) {
-#if defined(MCPI_HAVE_AES_NI)
-  if (has_aes_ni()) {
-    ctr_draws_aes_ni(keys, first, count, out);
-    return;
-  }
-#endif
-  ctr_draws_portable(keys, first, count, out);
+std::array<std::uint32_t, 4> encrypt_counter(const KeyColumns& keys, std::uint64_t n) {
+  return encrypt_columns(keys, {static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n >> 32U), 0, 0});
 }
 
 }  // namespace mcpi::aes128

@@ -1,9 +1,6 @@
-// AES-128 block encryption (FIPS-197), as the random source uses it: keys
-// are expanded once per seed, and blocks are encrypted in counter mode.
-//
-// Two implementations give bit-identical results: a portable one (plain C++,
-// any CPU and architecture) and one on the x86-64 AES-NI instructions, picked
-// at run time when the CPU has them.
+// AES-128 block encryption (FIPS-197) in plain C++, as the random source uses
+// it: keys are expanded once per seed, and counter blocks are encrypted. This
+// is the reference that every kernel (kernel.h) is held to.
 #pragma once
 
 #include <array>
@@ -23,35 +20,29 @@ constexpr std::uint8_t xtime(std::uint8_t a) {
                                    ((a & 0x80U) != 0 ? 0x1BU : 0U));
 }
 
-constexpr std::uint8_t gf_mul(std::uint8_t a, std::uint8_t b) {
-  std::uint8_t product = 0;
-  for (; b != 0; b = static_cast<std::uint8_t>(b >> 1), a = xtime(a)) {
-    if ((b & 1U) != 0) {
-      product ^= a;
-    }
-  }
-  return product;
-}
-
 constexpr std::uint8_t rotl8(std::uint8_t x, int n) {
   return static_cast<std::uint8_t>((static_cast<unsigned>(x) << n) |
                                    (static_cast<unsigned>(x) >> (8 - n)));
 }
 
 // The S-box from its definition: inversion in GF(2^8), then the affine map.
+// The inverse comes from the field's logarithms to the base 3, whose powers
+// run through every nonzero element: 1 / 3^i = 3^(255 - i). That keeps the
+// work at compile time to a few thousand steps.
 constexpr std::array<std::uint8_t, 256> make_sbox() {
+  std::array<std::uint8_t, 256> power_of_3{};
+  std::array<std::uint8_t, 256> log_3{};
+  std::uint8_t p = 1;
+  for (std::size_t i = 0; i < 255; ++i) {
+    power_of_3[i] = p;
+    log_3[p] = static_cast<std::uint8_t>(i);
+    p = static_cast<std::uint8_t>(p ^ xtime(p));  // p * 3
+  }
   std::array<std::uint8_t, 256> sbox{};
-  for (int x = 0; x < 256; ++x) {
-    // x^254 is the inverse of x (and 0 for 0): the product of x^2 ... x^128.
-    std::uint8_t inverse = 1;
-    auto power = static_cast<std::uint8_t>(x);
-    for (int k = 1; k < 8; ++k) {
-      power = gf_mul(power, power);
-      inverse = gf_mul(inverse, power);
-    }
-    sbox[static_cast<std::size_t>(x)] =
-        static_cast<std::uint8_t>(inverse ^ rotl8(inverse, 1) ^ rotl8(inverse, 2) ^
-                                  rotl8(inverse, 3) ^ rotl8(inverse, 4) ^ 0x63U);
+  for (std::size_t x = 0; x < 256; ++x) {
+    const std::uint8_t inverse = x == 0 ? 0 : power_of_3[(255U - log_3[x]) % 255U];
+    sbox[x] = static_cast<std::uint8_t>(inverse ^ rotl8(inverse, 1) ^ rotl8(inverse, 2) ^
+                                        rotl8(inverse, 3) ^ rotl8(inverse, 4) ^ 0x63U);
   }
   return sbox;
 }
@@ -84,26 +75,17 @@ constexpr RoundKeys expand_key(const Block& key) {
   return keys;
 }
 
-// Encrypts one block with the portable implementation.
+// Encrypts one block.
 Block encrypt(const RoundKeys& keys, const Block& plaintext);
 
-// Counter mode cut into 15-bit draws: block b is the encryption of b as a
-// 128-bit little-endian integer; its 16 bytes give 8 draws, the little-endian
-// 16-bit halves with the top bit cleared. Writes 8 * count draws for blocks
-// first, first + 1, ... to out.
-void ctr_draws_portable(const RoundKeys& keys, std::uint64_t first, std::size_t count,
-                        std::uint16_t* out);
+// The round keys as the cipher uses them, four 32-bit words each: bytes
+// 4c .. 4c + 3 of a round key as the little-endian word c, whatever the byte
+// order of the machine.
+using KeyColumns = std::array<std::uint32_t, 44>;
+KeyColumns key_columns(const RoundKeys& keys);
 
-// True when this build and this CPU run the AES-NI implementation.
-bool has_aes_ni();
-
-#if defined(MCPI_HAVE_AES_NI)
-// The AES-NI implementation; callable only where has_aes_ni() is true.
-void ctr_draws_aes_ni(const RoundKeys& keys, std::uint64_t first, std::size_t count,
-                      std::uint16_t* out);
-#endif
-
-// The fastest implementation this CPU runs.
-void ctr_draws(const RoundKeys& keys, std::uint64_t first, std::size_t count, std::uint16_t* out);
+// Encrypts counter block n, the 128-bit little-endian integer n, and returns
+// the ciphertext as four words laid out as those of KeyColumns.
+std::array<std::uint32_t, 4> encrypt_counter(const KeyColumns& keys, std::uint64_t n);
 
 }  // namespace mcpi::aes128

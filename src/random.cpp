@@ -3,18 +3,12 @@
 #include <array>
 #include <cstddef>
 
+#include "kernel.h"
+
 namespace mcpi {
 namespace {
 
 constexpr std::size_t kDrawsPerBlock = 8;
-
-constexpr aes128::RoundKeys keys_for_seed(std::uint64_t seed) {
-  aes128::Block key{};
-  for (std::size_t i = 0; i < 8; ++i) {
-    key[i] = static_cast<std::uint8_t>(seed >> (8 * i));
-  }
-  return aes128::expand_key(key);
-}
 
 // The stream position: keys of the seed, the next block to encrypt, and the
 // unread rest of the last block.
@@ -34,7 +28,7 @@ void srand(std::uint64_t seed) { stream = {keys_for_seed(seed), 0, {}, kDrawsPer
 
 int rand() {
   if (stream.used == kDrawsPerBlock) {
-    aes128::ctr_draws(stream.keys, stream.next_block++, 1, stream.block.data());
+    kernel::fastest().draws(stream.keys, stream.next_block++, 1, stream.block.data());
     stream.used = 0;
   }
   return stream.block[stream.used++];
@@ -46,7 +40,7 @@ void rand_fill(std::span<std::uint16_t> draws) {
     draws[i] = static_cast<std::uint16_t>(rand());
   }
   const std::size_t blocks = (draws.size() - i) / kDrawsPerBlock;
-  aes128::ctr_draws(stream.keys, stream.next_block, blocks, draws.data() + i);
+  kernel::fastest().draws(stream.keys, stream.next_block, blocks, draws.data() + i);
   stream.next_block += blocks;
   for (i += blocks * kDrawsPerBlock; i < draws.size(); ++i) {
     draws[i] = static_cast<std::uint16_t>(rand());

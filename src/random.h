@@ -23,6 +23,7 @@
 // machine, compiler and CPU; seeds that differ give unrelated streams.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,6 +33,15 @@
 namespace mcpi {
 
 inline constexpr int kRandMax = 32767;
+
+// The round keys of a seed: the seed as 8 little-endian bytes, then 8 zeros.
+constexpr aes128::RoundKeys keys_for_seed(std::uint64_t seed) {
+  aes128::Block key{};
+  for (std::size_t i = 0; i < 8; ++i) {
+    key[i] = static_cast<std::uint8_t>(seed >> (8 * i));
+  }
+  return aes128::expand_key(key);
+}
 
 // Restarts the stream of the given seed at its first draw.
 void srand(std::uint64_t seed);

@@ -1,10 +1,13 @@
 #include "trial_loop.h"
 
+#include <cstddef>
+
+#include "kernel.h"
 #include "random.h"
 
 namespace mcpi {
 
-std::int32_t run_trials_portable(std::int32_t trials) {
+std::int32_t run_trials_plain(std::int32_t trials) {
   std::int32_t hits = 0;
   for (std::int32_t trial = 0; trial < trials; ++trial) {
     const int r1 = rand();
@@ -17,16 +20,14 @@ std::int32_t run_trials_portable(std::int32_t trials) {
 }
 
 std::int32_t run_trials(std::int32_t trials) {
-#if defined(MCPI_HAVE_AES_NI)
   constexpr std::int32_t kTrialsPerBlock = 4;
-  if (aes128::has_aes_ni() && trials % kTrialsPerBlock == 0) {
+  if (trials % kTrialsPerBlock == 0) {
     const auto blocks = static_cast<std::size_t>(trials / kTrialsPerBlock);
     if (const auto range = detail::take_blocks(blocks)) {
-      return run_trials_aes_ni(*range->keys, range->first, blocks);
+      return kernel::fastest().trials(*range->keys, range->first, blocks);
     }
   }
-#endif
-  return run_trials_portable(trials);
+  return run_trials_plain(trials);
 }
 
 }  // namespace mcpi

@@ -8,10 +8,14 @@
 #include <vector>
 
 #include "aes128.h"
+#include "kernel.h"
+#include "known_answers.h"
+#include "support.h"
 
 namespace {
 
 using mcpi::aes128::Block;
+using mcpi::testing::draws_of;
 
 std::vector<std::uint16_t> first_draws(std::uint64_t seed, std::size_t count) {
   mcpi::srand(seed);
@@ -51,44 +55,83 @@ TEST(Aes128, MatchesThePublishedTestVectors) {
   }
 }
 
-using DrawsFunction = void (*)(const mcpi::aes128::RoundKeys&, std::uint64_t, std::size_t,
-                               std::uint16_t*);
-
-// An implementation of the counter-mode draws must give the draws of the
-// portable one for any key, start block (the counter crosses 2^32 and wraps
-// at 2^64) and count (whole groups of lanes and a rest).
-void expect_portable_draws(DrawsFunction draws) {
-  for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL, ~0ULL}) {
-    Block key{};
-    for (std::size_t i = 0; i < 8; ++i) {
-      key[i] = static_cast<std::uint8_t>(seed >> (8 * i));
+// The S-box against its definition, computed the slow way: the inverse by
+// search, then the affine map, bit by bit.
+TEST(Aes128, SboxIsTheFieldInverseUnderTheAffineMap) {
+  const auto multiply = [](unsigned a, unsigned b) {
+    unsigned product = 0;
+    for (; b != 0; b >>= 1U, a = (a << 1U) ^ ((a & 0x80U) != 0 ? 0x11BU : 0U)) {
+      product ^= (b & 1U) != 0 ? a : 0U;
     }
-    const auto keys = mcpi::aes128::expand_key(key);
+    return product;
+  };
+  for (unsigned x = 0; x < 256; ++x) {
+    unsigned inverse = 0;
+    for (unsigned y = 1; y < 256 && x != 0; ++y) {
+      inverse = multiply(x, y) == 1 ? y : inverse;
+    }
+    unsigned expected = 0;
+    for (unsigned bit = 0; bit < 8; ++bit) {
+      const unsigned b = ((inverse >> bit) ^ (inverse >> ((bit + 4) % 8)) ^
+                          (inverse >> ((bit + 5) % 8)) ^ (inverse >> ((bit + 6) % 8)) ^
+                          (inverse >> ((bit + 7) % 8)) ^ (0x63U >> bit)) &
+                         1U;
+      expected |= b << bit;
+    }
+    EXPECT_EQ(mcpi::aes128::detail::kSbox[x], expected) << "x = " << x;
+  }
+}
+
+class Kernel : public testing::TestWithParam<mcpi::kernel::Kernel> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here()) {
+      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " kernel";
+    }
+  }
+};
+
+TEST_P(Kernel, DrawsMatchTheKnownAnswers) {
+  for (const auto& known : mcpi::testing::kKnownBlocks) {
+    std::array<std::uint16_t, 8> draws{};
+    GetParam().draws(mcpi::keys_for_seed(known.seed), known.block, 1, draws.data());
+    EXPECT_EQ(draws, mcpi::testing::draws_of_ciphertext(known.ciphertext))
+        << "seed " << known.seed << ", block " << known.block;
+  }
+}
+
+// Any key, start block (the counter crosses 2^32 and wraps at 2^64) and
+// count (whole groups of lanes and a rest) give the portable kernel's draws.
+TEST_P(Kernel, DrawsAreThePortableDraws) {
+  for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL, ~0ULL}) {
+    const auto keys = mcpi::keys_for_seed(seed);
     for (const std::uint64_t first : {0ULL, 5ULL, 0xFFFFFFFCULL, ~0ULL - 3}) {
-      for (const std::size_t count : {std::size_t{1}, std::size_t{8}, std::size_t{13}}) {
+      for (const std::size_t count : {1U, 8U, 13U, 16U, 17U, 35U}) {
         std::vector<std::uint16_t> expected(8 * count);
-        std::vector<std::uint16_t> actual(8 * count);
-        mcpi::aes128::ctr_draws_portable(keys, first, count, expected.data());
-        draws(keys, first, count, actual.data());
-        EXPECT_EQ(actual, expected)
+        std::vector<std::uint16_t> actual(8 * count + 8, 0xFFFF);
+        mcpi::kernel::draws_portable(keys, first, count, expected.data());
+        GetParam().draws(keys, first, count, actual.data());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), actual.begin()))
             << "seed " << seed << ", block " << first << ", count " << count;
+        EXPECT_EQ(actual[8 * count], 0xFFFF) << "wrote past the end, count " << count;
       }
     }
   }
 }
 
-TEST(Aes128, DispatchedDrawsAreThePortableDraws) { expect_portable_draws(mcpi::aes128::ctr_draws); }
-
-#if defined(MCPI_HAVE_AES_NI)
-TEST(Aes128, AesNiDrawsAreThePortableDraws) {
-  if (!mcpi::aes128::has_aes_ni()) {
-    GTEST_SKIP() << "this CPU has no AES-NI";
-  }
-  expect_portable_draws(mcpi::aes128::ctr_draws_aes_ni);
-}
-#endif
+INSTANTIATE_TEST_SUITE_P(Built, Kernel, testing::ValuesIn(mcpi::kernel::built()),
+                         mcpi::testing::kernel_name);
 
 TEST(Random, StreamIsTheCounterModeEncryptionUnderTheSeed) {
+  for (const auto& known : mcpi::testing::kKnownBlocks) {
+    if (known.block > 0x10001) {
+      continue;  // beyond the reach of a test that draws from the start
+    }
+    const auto draws = draws_of(known.seed, 8 * (known.block + 1));
+    EXPECT_TRUE(std::equal(draws.end() - 8, draws.end(),
+                           mcpi::testing::draws_of_ciphertext(known.ciphertext).begin()))
+        << "seed " << known.seed << ", block " << known.block;
+  }
   // Seed 0 is the all-zero key, and block 0 the all-zero block, whose
   // encryption is 66e94bd4 ef8a2c3b 884cfa59 ca342b2e.
   const std::vector<std::uint16_t> expected = {0x6966, 0x544b, 0x0aef, 0x3b2c,

@@ -1,11 +1,16 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "kernel.h"
 #include "random.h"
 
 namespace mcpi::testing {
@@ -31,6 +36,26 @@ inline std::optional<int> reported_hits(const std::string& line) {
     return std::nullopt;
   }
   return std::stoi(digits);
+}
+
+}  // namespace mcpi::testing
+
+namespace mcpi::kernel {
+
+// Shows a kernel in test output by its name.
+inline void PrintTo(const Kernel& kernel, std::ostream* out) { *out << kernel.name; }
+
+}  // namespace mcpi::kernel
+
+namespace mcpi::testing {
+
+// A test name for a kernel, its name without the characters gtest refuses.
+inline std::string kernel_name(const ::testing::TestParamInfo<kernel::Kernel>& info) {
+  std::string name = info.param.name;
+  for (char& c : name) {
+    c = (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
+  }
+  return name;
 }
 
 }  // namespace mcpi::testing

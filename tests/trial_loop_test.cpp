@@ -3,17 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
+#include "kernel.h"
 #include "random.h"
+#include "support.h"
+#include "trial_count.h"
 
 namespace {
 
-std::int32_t portable_hits(std::uint64_t seed, std::int32_t trials) {
+std::int32_t plain_hits(std::uint64_t seed, std::int32_t trials) {
   mcpi::srand(seed);
-  return mcpi::run_trials_portable(trials);
+  return mcpi::run_trials_plain(trials);
 }
 
-TEST(TrialLoop, PortableLoopTestsSuccessiveRandPairs) {
+TEST(TrialLoop, PlainLoopTestsSuccessiveRandPairs) {
   constexpr std::int32_t kTrials = 10000;
   mcpi::srand(7);
   std::int32_t expected = 0;
@@ -24,16 +28,16 @@ TEST(TrialLoop, PortableLoopTestsSuccessiveRandPairs) {
     const double dy = y / 32767.0;
     expected += dx * dx + dy * dy < 1 ? 1 : 0;
   }
-  EXPECT_EQ(portable_hits(7, kTrials), expected);
+  EXPECT_EQ(plain_hits(7, kTrials), expected);
   // Roughly pi / 4 of the trials are hits.
   EXPECT_NEAR(expected, kTrials * 0.7854, 200);
 }
 
 // Every path of the trial loop gives the same hits for the same seed.
-TEST(TrialLoop, DispatchedLoopCountsAsThePortableLoop) {
+TEST(TrialLoop, DispatchedLoopCountsAsThePlainLoop) {
   for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL}) {
     for (const std::int32_t trials : {0, 4, 1000, 1003, 65536}) {
-      const std::int32_t expected = portable_hits(seed, trials);
+      const std::int32_t expected = plain_hits(seed, trials);
       mcpi::srand(seed);
       EXPECT_EQ(mcpi::run_trials(trials), expected) << "seed " << seed << ", " << trials;
     }
@@ -55,28 +59,82 @@ TEST(TrialLoop, DispatchedLoopLeavesTheStreamAfterItsDraws) {
     for (int i = 0; i < draws_before; ++i) {
       mcpi::rand();
     }
-    EXPECT_EQ(mcpi::run_trials_portable(400), hits) << draws_before << " draws before";
+    EXPECT_EQ(mcpi::run_trials_plain(400), hits) << draws_before << " draws before";
     EXPECT_EQ(mcpi::rand(), next) << draws_before << " draws before";
   }
 }
 
-#if defined(MCPI_HAVE_AES_NI)
-TEST(TrialLoop, AesNiLoopCountsAsThePortableLoop) {
-  if (!mcpi::aes128::has_aes_ni()) {
-    GTEST_SKIP() << "this CPU has no AES-NI";
-  }
-  for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL}) {
-    // Whole groups of eight blocks and a rest of five.
-    for (const std::size_t blocks : {std::size_t{8}, std::size_t{253}, std::size_t{100000}}) {
-      const std::int32_t expected = portable_hits(seed, static_cast<std::int32_t>(4 * blocks));
-      mcpi::srand(seed);
-      const auto range = mcpi::detail::take_blocks(blocks);
-      ASSERT_TRUE(range.has_value());
-      EXPECT_EQ(mcpi::run_trials_aes_ni(*range->keys, range->first, blocks), expected)
-          << "seed " << seed << ", " << blocks << " blocks";
+class KernelTrials : public testing::TestWithParam<mcpi::kernel::Kernel> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here()) {
+      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " kernel";
     }
   }
+};
+
+// Any start block (the counter crosses 2^32 and wraps at 2^64) and count
+// (whole groups of lanes and every size of rest) give the hits of the plain
+// loop on the same draws.
+TEST_P(KernelTrials, CountAsThePlainLoopOnTheSameDraws) {
+  for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL}) {
+    const auto keys = mcpi::keys_for_seed(seed);
+    for (const std::uint64_t first : {0ULL, 3ULL, 0xFFFFFFFCULL, ~0ULL - 20}) {
+      for (std::size_t blocks = 0; blocks <= 40; ++blocks) {
+        std::vector<std::uint16_t> draws(8 * blocks);
+        mcpi::kernel::draws_portable(keys, first, blocks, draws.data());
+        std::int32_t expected = 0;
+        for (std::size_t i = 0; i < draws.size(); i += 2) {
+          expected += mcpi::is_hit(draws[i], draws[i + 1]) ? 1 : 0;
+        }
+        EXPECT_EQ(GetParam().trials(keys, first, blocks), expected)
+            << "seed " << seed << ", block " << first << ", " << blocks << " blocks";
+      }
+    }
+  }
+  // A longer stretch from the start of the stream, against rand() itself.
+  mcpi::srand(1766361600);
+  EXPECT_EQ(GetParam().trials(mcpi::keys_for_seed(1766361600), 0, 100000),
+            plain_hits(1766361600, 400000));
 }
-#endif
+
+// A kernel and the portable one may differ only on the arc pairs (0, 32767)
+// and (32767, 0), where an off-by-one compare would count a hit; a run meets
+// one in about one second in six, too rarely for the tests above. These
+// seconds were found by a search of the runs of the seconds from 1797811200:
+// 1797811204 has (32767, 0) at trials 29779478 and 46958412, 1797811234 has
+// (0, 32767) at trial 26183648. Their hit counts are the portable kernel's,
+// which its own instance of this test recomputes.
+TEST_P(KernelTrials, WholeRunsWithAnArcPairCountAsThePortableKernel) {
+  constexpr auto kBlocks = static_cast<std::size_t>(mcpi::kTrialCount / 4);
+  struct Run {
+    std::uint64_t seed;
+    std::int32_t hits;
+  };
+  for (const Run run : {Run{1797811204, 78552134}, Run{1797811234, 78529807}}) {
+    EXPECT_EQ(GetParam().trials(mcpi::keys_for_seed(run.seed), 0, kBlocks), run.hits)
+        << "seed " << run.seed;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, KernelTrials, testing::ValuesIn(mcpi::kernel::built()),
+                         mcpi::testing::kernel_name);
+
+// The arc seeds above hold what they claim: their runs contain the arc pairs.
+TEST(TrialLoop, ArcSeedsMeetTheArc) {
+  struct Arc {
+    std::uint64_t seed;
+    std::size_t trial;
+    std::uint16_t x;
+    std::uint16_t y;
+  };
+  for (const Arc arc : {Arc{1797811204, 29779478, 32767, 0}, Arc{1797811204, 46958412, 32767, 0},
+                        Arc{1797811234, 26183648, 0, 32767}}) {
+    std::vector<std::uint16_t> draws(8);
+    mcpi::kernel::draws_portable(mcpi::keys_for_seed(arc.seed), arc.trial / 4, 1, draws.data());
+    EXPECT_EQ(draws[2 * (arc.trial % 4)], arc.x) << "seed " << arc.seed;
+    EXPECT_EQ(draws[2 * (arc.trial % 4) + 1], arc.y) << "seed " << arc.seed;
+  }
+}
 
 }  // namespace

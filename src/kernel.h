@@ -1,0 +1,58 @@
+// The kernels: the two hot paths of the random source, each written for one
+// instruction set, all giving the same bits.
+//
+//   draws   writes the draws of counter blocks first .. first + count - 1:
+//           8 a block, its little-endian 16-bit halves with the top bit
+//           cleared (random.h)
+//   trials  counts the hits among the trials of those blocks, 4 a block:
+//           each little-endian 32-bit word is one trial, x its low draw and
+//           y its high one, as trial k takes draws 2k and 2k + 1
+//
+// kernel_portable.cpp is the reference, plain C++ for any CPU. The others,
+// kernel_aes_ni.cpp, kernel_vaes.cpp and kernel_armv8.cpp, are built where
+// the compiler and the architecture allow, and kernel.cpp picks the fastest
+// that this CPU runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+#include "aes128.h"
+
+namespace mcpi::kernel {
+
+using DrawsFunction = void(const aes128::RoundKeys& keys, std::uint64_t first, std::size_t count,
+                           std::uint16_t* out);
+using TrialsFunction = std::int32_t(const aes128::RoundKeys& keys, std::uint64_t first,
+                                    std::size_t blocks);
+
+struct Kernel {
+  const char* name;
+  bool (*runs_here)();  // whether this CPU (and OS) has what the kernel needs
+  DrawsFunction* draws;
+  TrialsFunction* trials;
+};
+
+// The kernels of this build, slowest first; the portable one always leads.
+std::span<const Kernel> built();
+
+// The last kernel of built() that runs here, chosen on first use.
+const Kernel& fastest();
+
+DrawsFunction draws_portable;
+TrialsFunction trials_portable;
+
+#if defined(MCPI_HAVE_AES_NI)
+DrawsFunction draws_aes_ni;
+TrialsFunction trials_aes_ni;
+DrawsFunction draws_vaes;
+TrialsFunction trials_vaes;
+#endif
+
+#if defined(MCPI_HAVE_ARMV8_AES)
+DrawsFunction draws_armv8;
+TrialsFunction trials_armv8;
+#endif
+
+}  // namespace mcpi::kernel
