@@ -9,7 +9,7 @@
 #elif defined(__clang__)
 #define MCPI_TARGET __attribute__((target("aes")))
 #else
-#define MCPI_TARGET __attribute__((target("+aes")))
+#define MCPI_TARGET __attribute__((target("+crypto")))
 #endif
 
 namespace mcpi::kernel {

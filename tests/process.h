@@ -1,4 +1,5 @@
-// Runs a program of the build as a child process, for end-to-end tests.
+// Runs a program of the build as a child process, for end-to-end tests, on
+// POSIX systems and on Windows.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +15,20 @@ struct ProcessResult {
   std::string err;
 };
 
-// Runs path with args, no standard input, and standard output to a temporary
-// file, or to stdout_path where one is given (then out stays empty).
+// Where a child's standard output goes.
+enum class Output {
+  kCaptured,    // a temporary file, read back into ProcessResult::out
+  kUnwritable,  // a destination on which every write fails (out stays empty)
+};
+
+// Runs path with args, no standard input, and standard error captured.
 ProcessResult run_process(const std::string& path, const std::vector<std::string>& args,
-                          const std::string& stdout_path = "");
+                          Output output = Output::kCaptured);
+
+// Starts path once for each argument list, all of them before waiting for
+// any, and returns their results in the same order.
+std::vector<ProcessResult> run_processes_together(
+    const std::string& path, const std::vector<std::vector<std::string>>& arg_lists);
 
 // Runs path with args and hands its standard output to on_output in chunks as
 // it arrives, for outputs too large to keep; returns the exit status as above.

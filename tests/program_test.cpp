@@ -8,49 +8,57 @@
 #include <thread>
 #include <vector>
 
+#include "build_paths.h"
 #include "process.h"
 #include "report.h"
 #include "support.h"
 
 namespace {
 
+using mcpi::testing::kProgramPath;
 using mcpi::testing::ProcessResult;
 using mcpi::testing::run_process;
 
-const std::string kProgram = MCPI_PROGRAM_PATH;
+// Text as the program writes it to a file: on Windows the C runtime's text
+// mode turns each line feed into CR LF.
+std::string as_written(const std::string& text) {
+#if defined(_WIN32)
+  std::string written;
+  for (const char c : text) {
+    written += c == '\n' ? "\r\n" : std::string(1, c);
+  }
+  return written;
+#else
+  return text;
+#endif
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
     lines.push_back(line);
   }
   return lines;
 }
 
-// Runs the program with each argument list in turn, all within one second of
-// the calendar clock, so that all of them are seeded alike.
-std::vector<ProcessResult> run_within_one_second(
-    const std::vector<std::vector<std::string>>& args) {
-  for (int attempt = 0; attempt < 10; ++attempt) {
-    const std::time_t start = std::time(nullptr);
-    std::vector<ProcessResult> results;
-    results.reserve(args.size());
-    for (const auto& a : args) {
-      results.push_back(run_process(kProgram, a));
-    }
-    if (std::time(nullptr) == start) {
-      return results;
-    }
+// Waits for the calendar clock to enter a new second, so that what starts
+// next has a whole second before the clock moves on.
+void wait_for_next_second() {
+  const std::time_t now = std::time(nullptr);
+  while (std::time(nullptr) == now) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ADD_FAILURE() << "no attempt of the runs fitted into one second";
-  return {};
 }
 
 TEST(Program, WritesTheEightLineReportAndExitsWithZero) {
-  const ProcessResult run = run_process(kProgram, {});
+  const ProcessResult run = run_process(kProgramPath, {});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
+  ASSERT_FALSE(run.out.empty());
   ASSERT_EQ(run.out.back(), '\n');
   const auto lines = lines_of(run.out);
   ASSERT_EQ(lines.size(), 8U) << run.out;
@@ -64,17 +72,37 @@ TEST(Program, WritesTheEightLineReportAndExitsWithZero) {
   ASSERT_TRUE(reported.has_value()) << lines[3];
   const int h = *reported;
   EXPECT_NEAR(h, 78538065, 8 * 4106);
-  std::ostringstream expected;
-  mcpi::write_result_report(expected, h);
-  EXPECT_EQ(run.out.substr(run.out.find("Liczba trafien")), expected.str());
+  std::ostringstream results;
+  mcpi::write_result_report(results, h);
+  EXPECT_EQ(run.out,
+            as_written("Uruchamiam obliczenia...\nLiczba prob: 100000000\nObliczenia zakonczone.\n" +
+                       results.str()));
 }
 
+// Runs started together at the beginning of a second all read the clock in
+// that second, unless they start very slowly (under an emulator, say): then
+// a difference may come from the clock, and the runs are tried again. A
+// difference that comes from the arguments shows in every attempt.
 TEST(Program, RunsInTheSameSecondAreIdenticalWhateverTheArguments) {
-  const auto runs = run_within_one_second({{}, {}, {"--help"}, {"-v", "extra", ""}});
-  ASSERT_EQ(runs.size(), 4U);
-  for (const ProcessResult& run : runs) {
-    EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.out, runs[0].out);
+  const std::vector<std::vector<std::string>> args = {{}, {}, {"--help"}, {"-v", "extra", ""}};
+  for (int attempt = 1;; ++attempt) {
+    wait_for_next_second();
+    const std::time_t started = std::time(nullptr);
+    const auto runs = mcpi::testing::run_processes_together(kProgramPath, args);
+    const bool within_one_second = std::time(nullptr) == started;
+    ASSERT_EQ(runs.size(), args.size());
+    bool identical = true;
+    for (const ProcessResult& run : runs) {
+      EXPECT_EQ(run.exit_status, 0);
+      identical = identical && run.out == runs[0].out;
+    }
+    if (identical || within_one_second || attempt == 3) {
+      for (std::size_t i = 1; i < runs.size(); ++i) {
+        EXPECT_EQ(runs[i].out, runs[0].out) << "run " << i << ", attempt " << attempt;
+      }
+      EXPECT_EQ(lines_of(runs[0].out).size(), 8U) << runs[0].out;
+      return;
+    }
   }
 }
 
@@ -83,19 +111,17 @@ TEST(Program, RunsInDifferentSecondsDrawDifferentSamples) {
   // by chance about once in 14,000 pairs, all three far more rarely.
   std::vector<std::string> hit_lines;
   for (int i = 0; i < 3; ++i) {
-    const ProcessResult run = run_process(kProgram, {});
-    const std::time_t seeded_by = std::time(nullptr);  // the run's second or a later one
+    wait_for_next_second();
+    const ProcessResult run = run_process(kProgramPath, {});
     ASSERT_EQ(run.exit_status, 0);
     hit_lines.push_back(lines_of(run.out).at(3));
-    while (std::time(nullptr) <= seeded_by) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
   }
   EXPECT_FALSE(hit_lines[0] == hit_lines[1] && hit_lines[1] == hit_lines[2]) << hit_lines[0];
 }
 
 TEST(Program, ReportThatCannotBeWrittenFailsWithAMessage) {
-  const ProcessResult run = run_process(kProgram, {}, "/dev/full");
+  const ProcessResult run =
+      run_process(kProgramPath, {}, mcpi::testing::Output::kUnwritable);
   EXPECT_EQ(run.exit_status, 1);
   const auto err_lines = lines_of(run.err);
   ASSERT_EQ(err_lines.size(), 1U) << run.err;

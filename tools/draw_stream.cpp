@@ -17,6 +17,11 @@
 
 #include "random.h"
 
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 namespace {
 
 constexpr int kUsageStatus = 2;
@@ -68,6 +73,12 @@ int main(int argc, char** argv) {
     return usage();
   }
 
+#if defined(_WIN32)
+  // Bytes, not text: in text mode each 0x0A byte would gain a 0x0D.
+  if (_setmode(_fileno(stdout), _O_BINARY) == -1) {
+    return 1;
+  }
+#endif
   mcpi::srand(seed);
   constexpr std::size_t kBatch = 1 << 16;
   std::array<std::uint16_t, kBatch> draws{};
