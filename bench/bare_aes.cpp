@@ -38,7 +38,8 @@ __attribute__((target("aes"))) std::uint64_t bare_aes_ni(const aes128::RoundKeys
     __m128i s[8];  // NOLINT(*-avoid-c-arrays)
 #pragma GCC unroll 8
     for (std::size_t j = 0; j < 8; ++j) {
-      s[j] = _mm_xor_si128(_mm_set_epi64x(0, static_cast<long long>(i + j)), k[0]);
+      const std::uint64_t counter = i + j;
+      s[j] = _mm_xor_si128(_mm_set_epi64x(0, static_cast<long long>(counter)), k[0]);
     }
 #pragma GCC unroll 9
     for (std::size_t r = 1; r < 10; ++r) {

@@ -40,10 +40,10 @@ State encrypt_columns(const KeyColumns& k, State s) {
   for (std::size_t round = 1; round < 10; ++round) {
     State next{};
     for (std::size_t c = 0; c < 4; ++c) {  // ShiftRows picks row r from column c + r
-      next[c] =
-          kRoundTable[byte_of(s[c], 0)] ^ std::rotl(kRoundTable[byte_of(s[(c + 1) % 4], 1)], 8) ^
-          std::rotl(kRoundTable[byte_of(s[(c + 2) % 4], 2)], 16) ^
-          std::rotl(kRoundTable[byte_of(s[(c + 3) % 4], 3)], 24) ^ k[4 * round + c];
+      next[c] = kRoundTable[byte_of(s[c], 0)] ^
+                std::rotl(kRoundTable[byte_of(s[(c + 1) % 4], 1)], 8) ^
+                std::rotl(kRoundTable[byte_of(s[(c + 2) % 4], 2)], 16) ^
+                std::rotl(kRoundTable[byte_of(s[(c + 3) % 4], 3)], 24) ^ k[4 * round + c];
     }
     s = next;
   }
@@ -82,7 +82,8 @@ KeyColumns key_columns(const RoundKeys& keys) {
 }
 
 std::array<std::uint32_t, 4> encrypt_counter(const KeyColumns& keys, std::uint64_t n) {
-  return encrypt_columns(keys, {static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n >> 32U), 0, 0});
+  return encrypt_columns(
+      keys, {static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(n >> 32U), 0, 0});
 }
 
 }  // namespace mcpi::aes128

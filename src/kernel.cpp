@@ -49,8 +49,7 @@ bool has_vaes() {
   if ((xcr0 & kSseAndAvxState) != kSseAndAvxState) {
     return false;
   }
-  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & kAvx2Bit) != 0 &&
-         (c & kVaesBit) != 0;
+  return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & kAvx2Bit) != 0 && (c & kVaesBit) != 0;
 }
 #endif
 

@@ -13,7 +13,7 @@ namespace {
 // start two of them a cycle.
 constexpr std::size_t kLanes = 8;
 
-using Keys = __m128i[11];  // NOLINT(*-avoid-c-arrays): std::array drops the vector attributes
+using Keys = __m128i[11];       // NOLINT(*-avoid-c-arrays): std::array drops the vector attributes
 using Lanes = __m128i[kLanes];  // NOLINT(*-avoid-c-arrays)
 
 MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
@@ -27,7 +27,8 @@ MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
 MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
 #pragma GCC unroll 8
   for (std::size_t j = 0; j < kLanes; ++j) {
-    s[j] = _mm_xor_si128(_mm_set_epi64x(0, static_cast<long long>(first + j)), k[0]);
+    const std::uint64_t counter = first + j;
+    s[j] = _mm_xor_si128(_mm_set_epi64x(0, static_cast<long long>(counter)), k[0]);
   }
 #pragma GCC unroll 9
   for (std::size_t r = 1; r < 10; ++r) {
@@ -52,8 +53,8 @@ MCPI_TARGET inline __m128i hit_mask(__m128i trials) {
 
 }  // namespace
 
-MCPI_TARGET void draws_aes_ni(const aes128::RoundKeys& keys, std::uint64_t first,
-                              std::size_t count, std::uint16_t* out) {
+MCPI_TARGET void draws_aes_ni(const aes128::RoundKeys& keys, std::uint64_t first, std::size_t count,
+                              std::uint16_t* out) {
   Keys k;
   load_keys(keys, k);
   Lanes s;

@@ -18,7 +18,7 @@ namespace {
 // Eight blocks in flight hide the latency of the AESE/AESMC pair.
 constexpr std::size_t kLanes = 8;
 
-using Keys = uint8x16_t[11];      // NOLINT(*-avoid-c-arrays): std::array drops the vector types
+using Keys = uint8x16_t[11];       // NOLINT(*-avoid-c-arrays): std::array drops the vector types
 using Lanes = uint8x16_t[kLanes];  // NOLINT(*-avoid-c-arrays)
 
 MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
@@ -65,8 +65,8 @@ MCPI_TARGET inline uint32x4_t hit_mask(uint8x16_t block) {
 
 }  // namespace
 
-MCPI_TARGET void draws_armv8(const aes128::RoundKeys& keys, std::uint64_t first,
-                             std::size_t count, std::uint16_t* out) {
+MCPI_TARGET void draws_armv8(const aes128::RoundKeys& keys, std::uint64_t first, std::size_t count,
+                             std::uint16_t* out) {
   Keys k;
   load_keys(keys, k);
   Lanes s;

@@ -45,7 +45,8 @@ TEST(DrawStream, WritesTheKnownAnswers) {
     if (known.block > 0x10001) {
       continue;  // beyond the reach of a test that draws from the start
     }
-    const auto run = run_process(kTool, {std::to_string(known.seed), std::to_string(8 * (known.block + 1))});
+    const auto run =
+        run_process(kTool, {std::to_string(known.seed), std::to_string(8 * (known.block + 1))});
     EXPECT_EQ(run.exit_status, 0);
     ASSERT_EQ(run.out.size(), 16 * (known.block + 1));
     const auto last = little_endian_draws(run.out.substr(run.out.size() - 16));

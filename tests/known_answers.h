@@ -38,8 +38,12 @@ inline constexpr std::array<KnownBlock, 9> kKnownBlocks = {{
 // The eight draws of a block as the stream defines them: the little-endian
 // 16-bit halves of the ciphertext, with the top bit cleared.
 inline std::array<std::uint16_t, 8> draws_of_ciphertext(std::string_view hex) {
-  const auto nibble = [](char c) { return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10); };
-  const auto byte = [&](std::size_t i) { return nibble(hex[2 * i]) << 4U | nibble(hex[2 * i + 1]); };
+  const auto nibble = [](char c) {
+    return static_cast<unsigned>(c <= '9' ? c - '0' : c - 'a' + 10);
+  };
+  const auto byte = [&](std::size_t i) {
+    return nibble(hex[2 * i]) << 4U | nibble(hex[2 * i + 1]);
+  };
   std::array<std::uint16_t, 8> draws{};
   for (std::size_t i = 0; i < 8; ++i) {
     draws[i] = static_cast<std::uint16_t>((byte(2 * i) | byte(2 * i + 1) << 8U) & 0x7FFFU);

@@ -223,8 +223,8 @@ Child start_child(const std::string& path, const std::vector<std::string>& args,
   child.process = start(path, args, [&](posix_spawn_file_actions_t* actions) {
     // /dev/full takes no write: each fails with ENOSPC, as on a full disk.
     posix_spawn_file_actions_addopen(
-        actions, STDOUT_FILENO,
-        output == Output::kCaptured ? child.out_path.c_str() : "/dev/full", O_WRONLY | O_TRUNC, 0);
+        actions, STDOUT_FILENO, output == Output::kCaptured ? child.out_path.c_str() : "/dev/full",
+        O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(actions, STDERR_FILENO, child.err_path.c_str(),
                                      O_WRONLY | O_TRUNC, 0);
   });

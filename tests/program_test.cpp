@@ -74,9 +74,10 @@ TEST(Program, WritesTheEightLineReportAndExitsWithZero) {
   EXPECT_NEAR(h, 78538065, 8 * 4106);
   std::ostringstream results;
   mcpi::write_result_report(results, h);
-  EXPECT_EQ(run.out,
-            as_written("Uruchamiam obliczenia...\nLiczba prob: 100000000\nObliczenia zakonczone.\n" +
-                       results.str()));
+  EXPECT_EQ(
+      run.out,
+      as_written("Uruchamiam obliczenia...\nLiczba prob: 100000000\nObliczenia zakonczone.\n" +
+                 results.str()));
 }
 
 // Runs started together at the beginning of a second all read the clock in
@@ -120,8 +121,7 @@ TEST(Program, RunsInDifferentSecondsDrawDifferentSamples) {
 }
 
 TEST(Program, ReportThatCannotBeWrittenFailsWithAMessage) {
-  const ProcessResult run =
-      run_process(kProgramPath, {}, mcpi::testing::Output::kUnwritable);
+  const ProcessResult run = run_process(kProgramPath, {}, mcpi::testing::Output::kUnwritable);
   EXPECT_EQ(run.exit_status, 1);
   const auto err_lines = lines_of(run.err);
   ASSERT_EQ(err_lines.size(), 1U) << run.err;

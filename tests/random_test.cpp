@@ -72,10 +72,10 @@ TEST(Aes128, SboxIsTheFieldInverseUnderTheAffineMap) {
     }
     unsigned expected = 0;
     for (unsigned bit = 0; bit < 8; ++bit) {
-      const unsigned b = ((inverse >> bit) ^ (inverse >> ((bit + 4) % 8)) ^
-                          (inverse >> ((bit + 5) % 8)) ^ (inverse >> ((bit + 6) % 8)) ^
-                          (inverse >> ((bit + 7) % 8)) ^ (0x63U >> bit)) &
-                         1U;
+      const unsigned b =
+          ((inverse >> bit) ^ (inverse >> ((bit + 4) % 8)) ^ (inverse >> ((bit + 5) % 8)) ^
+           (inverse >> ((bit + 6) % 8)) ^ (inverse >> ((bit + 7) % 8)) ^ (0x63U >> bit)) &
+          1U;
       expected |= b << bit;
     }
     EXPECT_EQ(mcpi::aes128::detail::kSbox[x], expected) << "x = " << x;

@@ -57,6 +57,34 @@ INSTANTIATE_TEST_SUITE_P(HitCounts, ResultReport,
                                         "Dokladnosc: 0.0004\n"
                                         "Blad obliczen: -0.858407\n"
                                         "OK.\n"},
+                             // Counts at which single precision prints otherwise in more than
+                             // the error line: the share as 78.5301% (as a float product and
+                             // quotient may give) or 78.5201%, the estimate as 3.14081, the
+                             // accuracy as 0.000354446.
+                             ReportCase{78530049,
+                                        "Liczba trafien: 78530049 (78.53%)\n"
+                                        "Wynik obliczen Pi = 3.1412\n"
+                                        "Dokladnosc: 0.000354469\n"
+                                        "Blad obliczen: 0.000390694\n"
+                                        "OK.\n"},
+                             ReportCase{78520044,
+                                        "Liczba trafien: 78520044 (78.52%)\n"
+                                        "Wynik obliczen Pi = 3.1408\n"
+                                        "Dokladnosc: 0.000354446\n"
+                                        "Blad obliczen: 0.000790894\n"
+                                        "OK.\n"},
+                             ReportCase{78520124,
+                                        "Liczba trafien: 78520124 (78.5201%)\n"
+                                        "Wynik obliczen Pi = 3.1408\n"
+                                        "Dokladnosc: 0.000354446\n"
+                                        "Blad obliczen: 0.000787694\n"
+                                        "OK.\n"},
+                             ReportCase{78520201,
+                                        "Liczba trafien: 78520201 (78.5202%)\n"
+                                        "Wynik obliczen Pi = 3.14081\n"
+                                        "Dokladnosc: 0.000354447\n"
+                                        "Blad obliczen: 0.000784614\n"
+                                        "OK.\n"},
                              // Small counts: exponent notation for the share and the accuracy.
                              ReportCase{1,
                                         "Liczba trafien: 1 (1e-06%)\n"
