@@ -1,6 +1,9 @@
 // Times the trial loop of one whole run, on each kernel this CPU runs,
 // against the same loop on the C library's rand() and against the bare AES
 // blocks of a run, in one run, and prints the ratios.
+//
+// BM_Trials/portable is the portable kernel itself, the path of CPUs without
+// AES instructions, whatever this CPU has.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -118,6 +121,14 @@ int main(int argc, char** argv) {
     if (baseline != times.end() && name != baseline->first && time > 0) {
       std::printf("%-24s %6.1fx as fast as BM_CLibraryRand\n", name.c_str(),
                   baseline->second / time);
+    }
+  }
+  for (const auto& [name, time] : times) {
+    const std::string kernel = name.substr(name.find('/') + 1);
+    const auto bare = times.find("BM_BareBlocks/" + kernel);
+    if (name.rfind("BM_Trials/", 0) == 0 && bare != times.end() && bare->second > 0) {
+      std::printf("%-24s %6.2fx the time of its bare AES blocks\n", name.c_str(),
+                  time / bare->second);
     }
   }
   benchmark::Shutdown();
