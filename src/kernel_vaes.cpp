@@ -9,8 +9,8 @@
 namespace mcpi::kernel {
 namespace {
 
-// Eight registers of two blocks each in flight; the round keys come from
-// memory operands, which leaves the registers to the blocks.
+// Eight registers of two blocks each in flight hide the latency of VAESENC;
+// the other eight registers hold the round keys as they come.
 constexpr std::size_t kLanes = 8;
 constexpr std::size_t kBlocks = 2 * kLanes;
 

@@ -82,14 +82,7 @@ TEST(Aes128, SboxIsTheFieldInverseUnderTheAffineMap) {
   }
 }
 
-class Kernel : public testing::TestWithParam<mcpi::kernel::Kernel> {
- protected:
-  void SetUp() override {
-    if (!GetParam().runs_here()) {
-      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " kernel";
-    }
-  }
-};
+using Kernel = mcpi::testing::KernelTest;
 
 TEST_P(Kernel, DrawsMatchTheKnownAnswers) {
   for (const auto& known : mcpi::testing::kKnownBlocks) {

@@ -49,6 +49,17 @@ inline void PrintTo(const Kernel& kernel, std::ostream* out) { *out << kernel.na
 
 namespace mcpi::testing {
 
+// Tests of one kernel, each run for every kernel of the build; skipped for
+// those this CPU cannot run.
+class KernelTest : public ::testing::TestWithParam<kernel::Kernel> {
+ protected:
+  void SetUp() override {
+    if (!GetParam().runs_here()) {
+      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " kernel";
+    }
+  }
+};
+
 // A test name for a kernel, its name without the characters gtest refuses.
 inline std::string kernel_name(const ::testing::TestParamInfo<kernel::Kernel>& info) {
   std::string name = info.param.name;

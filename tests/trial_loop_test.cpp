@@ -64,14 +64,7 @@ TEST(TrialLoop, DispatchedLoopLeavesTheStreamAfterItsDraws) {
   }
 }
 
-class KernelTrials : public testing::TestWithParam<mcpi::kernel::Kernel> {
- protected:
-  void SetUp() override {
-    if (!GetParam().runs_here()) {
-      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " kernel";
-    }
-  }
-};
+using KernelTrials = mcpi::testing::KernelTest;
 
 // Any start block (the counter crosses 2^32 and wraps at 2^64) and count
 // (whole groups of lanes and every size of rest) give the hits of the plain
