@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -12,6 +13,9 @@ struct ReportCase {
   std::int32_t hits;
   const char* lines;
 };
+
+// Shows a case in test output by its hit count.
+void PrintTo(const ReportCase& c, std::ostream* out) { *out << c.hits << " hits"; }
 
 class ResultReport : public testing::TestWithParam<ReportCase> {};
 
