@@ -7,7 +7,8 @@
 #if defined(MCPI_HAVE_AES_NI)
 #include <cpuid.h>
 #endif
-#if defined(MCPI_HAVE_ARMV8_AES) && !defined(__ARM_FEATURE_AES) && defined(__linux__)
+#if defined(__linux__) && ((defined(MCPI_HAVE_ARMV8_AES) && !defined(__ARM_FEATURE_AES)) || \
+                           (defined(MCPI_HAVE_BITSLICED) && defined(__arm__)))
 #include <sys/auxv.h>
 #endif
 
@@ -66,10 +67,41 @@ bool has_armv8_aes() {
 }
 #endif
 
+#if defined(MCPI_HAVE_BITSLICED) && defined(__arm__) && !defined(__ARM_NEON)
+// 32-bit ARM CPUs may lack NEON, which the bitsliced kernel is built for.
+bool has_neon() {
+#if defined(__linux__)
+  constexpr unsigned long kHwcapNeon = 1UL << 12U;  // HWCAP_NEON of AT_HWCAP
+  return (getauxval(AT_HWCAP) & kHwcapNeon) != 0;
+#else
+  return false;
+#endif
+}
+#endif
+
+// The bitsliced kernel beats the reference's tables only in 128-bit vector
+// registers: SSE2 (every x86-64) and NEON. Elsewhere its vectors become
+// pairs of 64-bit integers, which lose to tables; there it is still built
+// and tested, but ranked below the reference, so that it is never picked.
+#if defined(MCPI_HAVE_BITSLICED) && (defined(__SSE2__) || defined(__ARM_NEON))
+#define MCPI_BITSLICED_KERNEL Kernel{"bitsliced", always, draws_bitsliced, trials_bitsliced},
+#elif defined(MCPI_HAVE_BITSLICED) && defined(__arm__)
+#define MCPI_BITSLICED_KERNEL Kernel{"bitsliced-neon", has_neon, draws_bitsliced, trials_bitsliced},
+#elif defined(MCPI_HAVE_BITSLICED)
+#define MCPI_SLOW_BITSLICED_KERNEL Kernel{"bitsliced", always, draws_bitsliced, trials_bitsliced},
+#endif
+#if !defined(MCPI_BITSLICED_KERNEL)
+#define MCPI_BITSLICED_KERNEL
+#endif
+#if !defined(MCPI_SLOW_BITSLICED_KERNEL)
+#define MCPI_SLOW_BITSLICED_KERNEL
+#endif
+
 constexpr std::array kBuilt = {
-    Kernel{"portable", always, draws_portable, trials_portable},
+    MCPI_SLOW_BITSLICED_KERNEL Kernel{"portable", always, draws_portable, trials_portable},
+    MCPI_BITSLICED_KERNEL
 #if defined(MCPI_HAVE_AES_NI)
-    Kernel{"aes-ni", has_aes_ni, draws_aes_ni, trials_aes_ni},
+        Kernel{"aes-ni", has_aes_ni, draws_aes_ni, trials_aes_ni},
     Kernel{"vaes", has_vaes, draws_vaes, trials_vaes},
 #endif
 #if defined(MCPI_HAVE_ARMV8_AES)
@@ -77,23 +109,25 @@ constexpr std::array kBuilt = {
 #endif
 };
 
-// Asking the CPU is slow (a trap in a virtual machine), so it is asked once.
-constinit const Kernel* chosen = nullptr;
+const Kernel& last_that_runs_here() {
+  const Kernel* chosen = &kBuilt.front();
+  for (const Kernel& k : kBuilt) {
+    if (k.runs_here()) {
+      chosen = &k;
+    }
+  }
+  return *chosen;
+}
 
 }  // namespace
 
 std::span<const Kernel> built() { return kBuilt; }
 
 const Kernel& fastest() {
-  if (chosen == nullptr) {
-    chosen = &kBuilt.front();
-    for (const Kernel& k : kBuilt) {
-      if (k.runs_here()) {
-        chosen = &k;
-      }
-    }
-  }
-  return *chosen;
+  // Asking the CPU is slow (a trap in a virtual machine), so it is asked
+  // once, and safely so should two threads ask at once.
+  static const Kernel& chosen = last_that_runs_here();
+  return chosen;
 }
 
 }  // namespace mcpi::kernel

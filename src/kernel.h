@@ -8,10 +8,11 @@
 //           each little-endian 32-bit word is one trial, x its low draw and
 //           y its high one, as trial k takes draws 2k and 2k + 1
 //
-// kernel_portable.cpp is the reference, plain C++ for any CPU. The others,
-// kernel_aes_ni.cpp, kernel_vaes.cpp and kernel_armv8.cpp, are built where
-// the compiler and the architecture allow, and kernel.cpp picks the fastest
-// that this CPU runs.
+// kernel_portable.cpp is the reference, plain C++ for any CPU.
+// kernel_bitsliced.cpp serves CPUs without AES instructions, in vector
+// registers; kernel_aes_ni.cpp, kernel_vaes.cpp and kernel_armv8.cpp use the
+// AES instructions of their CPUs. Each is built where the compiler and the
+// architecture allow, and kernel.cpp picks the fastest that this CPU runs.
 #pragma once
 
 #include <cstddef>
@@ -34,7 +35,7 @@ struct Kernel {
   TrialsFunction* trials;
 };
 
-// The kernels of this build, slowest first; the portable one always leads.
+// The kernels of this build, slowest first.
 std::span<const Kernel> built();
 
 // The last kernel of built() that runs here, chosen on first use.
@@ -42,6 +43,11 @@ const Kernel& fastest();
 
 DrawsFunction draws_portable;
 TrialsFunction trials_portable;
+
+#if defined(MCPI_HAVE_BITSLICED)
+DrawsFunction draws_bitsliced;
+TrialsFunction trials_bitsliced;
+#endif
 
 #if defined(MCPI_HAVE_AES_NI)
 DrawsFunction draws_aes_ni;

@@ -1,6 +1,6 @@
 // The reference kernel: plain C++ on the portable cipher, for any CPU.
+#include "hit_test.h"
 #include "kernel.h"
-#include "trial_loop.h"
 
 namespace mcpi::kernel {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "trial_loop.h"
+#include "hit_test.h"
 
 namespace {
 

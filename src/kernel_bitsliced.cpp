@@ -1,0 +1,451 @@
+// The bitsliced kernel, for CPUs without AES instructions: AES-128 on 32
+// counter blocks at once, on the compilers' generic vector types, so that one
+// source becomes SSE2 on x86-64 and NEON on ARM.
+//
+// A group is the 32 blocks whose counters differ only in their low five bits.
+// Its state is 32 vectors of four 32-bit lanes, planes[b][r]: bit b of the
+// bytes of row r, the bytes of column c in lane c, each block of the group in
+// one bit of every lane. SubBytes is then a Boolean circuit on the eight
+// planes of a row, ShiftRows a rotation of the lanes of a row, and MixColumns
+// exclusive ors of whole rows: nothing handles single bytes until the way
+// back to draws at the end.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "hit_test.h"
+#include "kernel.h"
+
+// 32-bit ARM builds for CPUs without NEON; the kernel runs only where
+// kernel.cpp finds it.
+#if defined(__arm__) && !defined(__ARM_NEON) && defined(__clang__)
+#define MCPI_TARGET __attribute__((target("neon")))
+#elif defined(__arm__) && !defined(__ARM_NEON)
+#define MCPI_TARGET __attribute__((target("fpu=neon")))
+#else
+#define MCPI_TARGET
+#endif
+
+// Every helper is inlined into the entry points, so that it is compiled for
+// their target and the vectors stay in registers.
+#define MCPI_INLINE [[gnu::always_inline]] inline
+
+namespace mcpi::kernel {
+namespace {
+
+using Vector = std::uint32_t __attribute__((vector_size(16)));
+
+constexpr std::size_t kGroup = 32;
+
+// Bit q of a lane holds block 4 * (q % 8) + q / 8 of the group: the order in
+// which the way back to bytes (to_words) puts four consecutive blocks into
+// one vector. kBlockBits[i] is bit i of that block number, for every q.
+constexpr std::uint32_t kBlockBits[5] = {0xFF00FF00, 0xFFFF0000, 0xAAAAAAAA, 0xCCCCCCCC,
+                                         0xF0F0F0F0};
+
+using Planes = Vector[8][4];   // NOLINT(*-avoid-c-arrays): std::array drops the vector attributes
+using KeyPlanes = Planes[10];  // NOLINT(*-avoid-c-arrays): rounds 1 to 10
+
+// Lane c of the result is lane c + n of v (mod 4).
+template <int N>
+MCPI_INLINE Vector rotate_lanes(Vector v) {
+  if constexpr (N == 0) {
+    return v;
+  } else {
+    return __builtin_shufflevector(v, v, N, (N + 1) % 4, (N + 2) % 4, (N + 3) % 4);
+  }
+}
+
+// Row r of the planes of 16 bytes that are the same in every block of the
+// group: each lane all ones or all zeros.
+MCPI_INLINE void broadcast_row(const aes128::Block& bytes, std::size_t r, Planes& out) {
+  const Vector row = {bytes[r], bytes[4 + r], bytes[8 + r], bytes[12 + r]};
+#pragma GCC unroll 8
+  for (std::size_t b = 0; b < 8; ++b) {
+    out[b][r] = -((row >> b) & 1U);
+  }
+}
+
+// The round keys after the first, in planes. The S-box circuit below leaves
+// out the affine constant 0x63; it passes unchanged through ShiftRows and
+// MixColumns (a column of equal bytes is its own MixColumns), so every round
+// key after the first carries it instead.
+MCPI_INLINE void key_planes(const aes128::RoundKeys& keys, KeyPlanes& out) {
+  for (std::size_t round = 1; round < 11; ++round) {
+    aes128::Block key = keys[round];
+    for (std::uint8_t& byte : key) {
+      byte ^= 0x63U;
+    }
+#pragma GCC unroll 4
+    for (std::size_t r = 0; r < 4; ++r) {
+      broadcast_row(key, r, out[round - 1]);
+    }
+  }
+}
+
+// SubBytes without its affine constant, on the eight planes of one row: the
+// Boyar-Peralta circuit of 113 gates, whose inputs and outputs number the
+// bits from the top (u0 is bit 7).
+MCPI_INLINE void sub_bytes(Planes& s, std::size_t r) {
+  const Vector u0 = s[7][r];
+  const Vector u1 = s[6][r];
+  const Vector u2 = s[5][r];
+  const Vector u3 = s[4][r];
+  const Vector u4 = s[3][r];
+  const Vector u5 = s[2][r];
+  const Vector u6 = s[1][r];
+  const Vector u7 = s[0][r];
+
+  // Top linear layer.
+  const Vector y14 = u3 ^ u5;
+  const Vector y13 = u0 ^ u6;
+  const Vector y9 = u0 ^ u3;
+  const Vector y8 = u0 ^ u5;
+  const Vector t0 = u1 ^ u2;
+  const Vector y1 = t0 ^ u7;
+  const Vector y4 = y1 ^ u3;
+  const Vector y12 = y13 ^ y14;
+  const Vector y2 = y1 ^ u0;
+  const Vector y5 = y1 ^ u6;
+  const Vector y3 = y5 ^ y8;
+  const Vector t1 = u4 ^ y12;
+  const Vector y15 = t1 ^ u5;
+  const Vector y20 = t1 ^ u1;
+  const Vector y6 = y15 ^ u7;
+  const Vector y10 = y15 ^ t0;
+  const Vector y11 = y20 ^ y9;
+  const Vector y7 = u7 ^ y11;
+  const Vector y17 = y10 ^ y11;
+  const Vector y19 = y10 ^ y8;
+  const Vector y16 = t0 ^ y11;
+  const Vector y21 = y13 ^ y16;
+  const Vector y18 = u0 ^ y16;
+
+  // Inversion in GF(2^8), as products in GF(2^4).
+  const Vector t2 = y12 & y15;
+  const Vector t3 = y3 & y6;
+  const Vector t4 = t3 ^ t2;
+  const Vector t5 = y4 & u7;
+  const Vector t6 = t5 ^ t2;
+  const Vector t7 = y13 & y16;
+  const Vector t8 = y5 & y1;
+  const Vector t9 = t8 ^ t7;
+  const Vector t10 = y2 & y7;
+  const Vector t11 = t10 ^ t7;
+  const Vector t12 = y9 & y11;
+  const Vector t13 = y14 & y17;
+  const Vector t14 = t13 ^ t12;
+  const Vector t15 = y8 & y10;
+  const Vector t16 = t15 ^ t12;
+  const Vector t17 = t4 ^ t14;
+  const Vector t18 = t6 ^ t16;
+  const Vector t19 = t9 ^ t14;
+  const Vector t20 = t11 ^ t16;
+  const Vector t21 = t17 ^ y20;
+  const Vector t22 = t18 ^ y19;
+  const Vector t23 = t19 ^ y21;
+  const Vector t24 = t20 ^ y18;
+
+  const Vector t25 = t21 ^ t22;
+  const Vector t26 = t21 & t23;
+  const Vector t27 = t24 ^ t26;
+  const Vector t28 = t25 & t27;
+  const Vector t29 = t28 ^ t22;
+  const Vector t30 = t23 ^ t24;
+  const Vector t31 = t22 ^ t26;
+  const Vector t32 = t31 & t30;
+  const Vector t33 = t32 ^ t24;
+  const Vector t34 = t23 ^ t33;
+  const Vector t35 = t27 ^ t33;
+  const Vector t36 = t24 & t35;
+  const Vector t37 = t36 ^ t34;
+  const Vector t38 = t27 ^ t36;
+  const Vector t39 = t29 & t38;
+  const Vector t40 = t25 ^ t39;
+
+  const Vector t41 = t40 ^ t37;
+  const Vector t42 = t29 ^ t33;
+  const Vector t43 = t29 ^ t40;
+  const Vector t44 = t33 ^ t37;
+  const Vector t45 = t42 ^ t41;
+  const Vector z0 = t44 & y15;
+  const Vector z1 = t37 & y6;
+  const Vector z2 = t33 & u7;
+  const Vector z3 = t43 & y16;
+  const Vector z4 = t40 & y1;
+  const Vector z5 = t29 & y7;
+  const Vector z6 = t42 & y11;
+  const Vector z7 = t45 & y17;
+  const Vector z8 = t41 & y10;
+  const Vector z9 = t44 & y12;
+  const Vector z10 = t37 & y3;
+  const Vector z11 = t33 & y4;
+  const Vector z12 = t43 & y13;
+  const Vector z13 = t40 & y5;
+  const Vector z14 = t29 & y2;
+  const Vector z15 = t42 & y9;
+  const Vector z16 = t45 & y14;
+  const Vector z17 = t41 & y8;
+
+  // Bottom linear layer.
+  const Vector t46 = z15 ^ z16;
+  const Vector t47 = z10 ^ z11;
+  const Vector t48 = z5 ^ z13;
+  const Vector t49 = z9 ^ z10;
+  const Vector t50 = z2 ^ z12;
+  const Vector t51 = z2 ^ z5;
+  const Vector t52 = z7 ^ z8;
+  const Vector t53 = z0 ^ z3;
+  const Vector t54 = z6 ^ z7;
+  const Vector t55 = z16 ^ z17;
+  const Vector t56 = z12 ^ t48;
+  const Vector t57 = t50 ^ t53;
+  const Vector t58 = z4 ^ t46;
+  const Vector t59 = z3 ^ t54;
+  const Vector t60 = t46 ^ t57;
+  const Vector t61 = z14 ^ t57;
+  const Vector t62 = t52 ^ t58;
+  const Vector t63 = t49 ^ t58;
+  const Vector t64 = z4 ^ t59;
+  const Vector t65 = t61 ^ t62;
+  const Vector t66 = z1 ^ t63;
+  const Vector t67 = t64 ^ t65;
+  const Vector s3 = t53 ^ t66;
+  s[7][r] = t59 ^ t63;
+  s[6][r] = t64 ^ s3;
+  s[5][r] = t55 ^ t67;
+  s[4][r] = s3;
+  s[3][r] = t51 ^ t66;
+  s[2][r] = t47 ^ t65;
+  s[1][r] = t56 ^ t62;
+  s[0][r] = t48 ^ t60;
+}
+
+MCPI_INLINE void sub_bytes(Planes& s) {
+#pragma GCC unroll 1
+  for (std::size_t r = 0; r < 4; ++r) {
+    sub_bytes(s, r);
+  }
+}
+
+// ShiftRows, MixColumns and AddRoundKey of one bit plane b: a column's row r
+// becomes 2 a[r] + 3 a[r + 1] + a[r + 2] + a[r + 3], that is
+// 2 t[r] + a[r + 1] + t[r + 2] with t[r] = a[r] + a[r + 1]. Doubling moves
+// each bit one plane up and folds bit 7 into bits 0, 1, 3 and 4, so it needs
+// the sums t of planes b - 1 (previous) and 7 (top).
+template <std::size_t B>
+MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Vector (&previous)[4],
+                           const Vector (&top)[4]) {
+  const Vector a[4] = {s[B][0], rotate_lanes<1>(s[B][1]), rotate_lanes<2>(s[B][2]),
+                       rotate_lanes<3>(s[B][3])};
+  Vector t[4];
+#pragma GCC unroll 4
+  for (std::size_t r = 0; r < 4; ++r) {
+    t[r] = a[r] ^ a[(r + 1) % 4];
+  }
+#pragma GCC unroll 4
+  for (std::size_t r = 0; r < 4; ++r) {
+    Vector doubled = top[r];
+    if constexpr (B > 0) {
+      doubled = previous[r];
+      if constexpr (B == 1 || B == 3 || B == 4) {
+        doubled ^= top[r];
+      }
+    }
+    s[B][r] = doubled ^ a[(r + 1) % 4] ^ t[(r + 2) % 4] ^ key[B][r];
+  }
+#pragma GCC unroll 4
+  for (std::size_t r = 0; r < 4; ++r) {
+    previous[r] = t[r];
+  }
+}
+
+MCPI_INLINE void shift_rows_mix_columns_add_key(Planes& s, const Planes& key) {
+  const Vector a[4] = {s[7][0], rotate_lanes<1>(s[7][1]), rotate_lanes<2>(s[7][2]),
+                       rotate_lanes<3>(s[7][3])};
+  const Vector top[4] = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3], a[3] ^ a[0]};
+  Vector previous[4];
+  mix_plane<0>(s, key, previous, top);
+  mix_plane<1>(s, key, previous, top);
+  mix_plane<2>(s, key, previous, top);
+  mix_plane<3>(s, key, previous, top);
+  mix_plane<4>(s, key, previous, top);
+  mix_plane<5>(s, key, previous, top);
+  mix_plane<6>(s, key, previous, top);
+  mix_plane<7>(s, key, previous, top);
+}
+
+MCPI_INLINE void shift_rows_add_key(Planes& s, const Planes& key) {
+#pragma GCC unroll 8
+  for (std::size_t b = 0; b < 8; ++b) {
+    s[b][0] ^= key[b][0];
+    s[b][1] = rotate_lanes<1>(s[b][1]) ^ key[b][1];
+    s[b][2] = rotate_lanes<2>(s[b][2]) ^ key[b][2];
+    s[b][3] = rotate_lanes<3>(s[b][3]) ^ key[b][3];
+  }
+}
+
+// The group of blocks first .. first + 31, first a multiple of 32, encrypted.
+MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& key_planes,
+                               std::uint64_t first, Planes& s) {
+  // The counters, with the first round key added, agree in every byte but
+  // the low five bits of byte 0, which number the blocks of the group.
+  aes128::Block start = keys[0];
+  for (std::size_t i = 0; i < 8; ++i) {
+    start[i] ^= static_cast<std::uint8_t>(first >> (8 * i));
+  }
+  broadcast_row(start, 0, s);
+#pragma GCC unroll 5
+  for (std::size_t b = 0; b < 5; ++b) {
+    s[b][0] ^= Vector{kBlockBits[b], 0, 0, 0};
+  }
+  sub_bytes(s, 0);
+  // Rows 1 to 3 hold the same bytes in every block: their first SubBytes
+  // comes from the table.
+  aes128::Block substituted{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    substituted[i] = static_cast<std::uint8_t>(aes128::detail::kSbox[start[i]] ^ 0x63U);
+  }
+#pragma GCC unroll 3
+  for (std::size_t r = 1; r < 4; ++r) {
+    broadcast_row(substituted, r, s);
+  }
+  shift_rows_mix_columns_add_key(s, key_planes[0]);
+#pragma GCC unroll 1
+  for (std::size_t round = 2; round < 10; ++round) {
+    sub_bytes(s);
+    shift_rows_mix_columns_add_key(s, key_planes[round - 1]);
+  }
+  sub_bytes(s);
+  shift_rows_add_key(s, key_planes[9]);
+}
+
+// Exchanges the bits of b under mask with those of a under mask << shift.
+MCPI_INLINE void swap_bits(Vector& a, Vector& b, std::uint32_t mask, unsigned shift) {
+  const Vector t = ((a >> shift) ^ b) & mask;
+  b ^= t;
+  a ^= t << shift;
+}
+
+// The way back, first to bytes: plane m's byte k of row r becomes the byte of
+// row r of block 4m + k, in each lane; the top bit of both draws cleared.
+MCPI_INLINE void to_bytes(Planes& s) {
+  // Bit 7 of rows 1 and 3 is the top bit of a draw.
+  s[7][1] = Vector{};
+  s[7][3] = Vector{};
+  // Per row, plane b's bit 8k + m and plane m's bit 8k + b trade places.
+#pragma GCC unroll 4
+  for (std::size_t r = 0; r < 4; ++r) {
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < 8; b += 2) {
+      swap_bits(s[b][r], s[b + 1][r], 0x55555555, 1);
+    }
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < 8; b += 4) {
+      swap_bits(s[b][r], s[b + 2][r], 0x33333333, 2);
+      swap_bits(s[b + 1][r], s[b + 3][r], 0x33333333, 2);
+    }
+#pragma GCC unroll 4
+    for (std::size_t b = 0; b < 4; ++b) {
+      swap_bits(s[b][r], s[b + 4][r], 0x0F0F0F0F, 4);
+    }
+  }
+}
+
+// Then to draws: rows 0 and 1 trade bytes 1 and 2 of each lane, and so do
+// rows 2 and 3; in plane m, row 0 then holds x of blocks 4m (low half) and
+// 4m + 2, row 1 x of blocks 4m + 1 and 4m + 3, rows 2 and 3 their y.
+MCPI_INLINE void to_draws(Planes& s) {
+  to_bytes(s);
+#pragma GCC unroll 8
+  for (std::size_t m = 0; m < 8; ++m) {
+    swap_bits(s[m][0], s[m][1], 0x00FF00FF, 8);
+    swap_bits(s[m][2], s[m][3], 0x00FF00FF, 8);
+  }
+}
+
+// The draws of blocks lo .. hi - 1 of the encrypted group: the words of
+// block 4m + k, the 32-bit lanes of row k of plane m once the halves of rows
+// 0 and 2 and of rows 1 and 3 are exchanged too.
+MCPI_INLINE void store_draws(Planes& s, std::size_t lo, std::size_t hi, std::uint16_t* out) {
+  to_draws(s);
+#pragma GCC unroll 8
+  for (std::size_t m = 0; m < 8; ++m) {
+    swap_bits(s[m][0], s[m][2], 0x0000FFFF, 16);
+    swap_bits(s[m][1], s[m][3], 0x0000FFFF, 16);
+  }
+  for (std::size_t j = lo; j < hi; ++j) {
+    Vector words = s[j / 4][j % 4];
+#if __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    words = (words << 16) | (words >> 16);  // the low draw first in memory
+#endif
+    std::memcpy(out + 8 * (j - lo), &words, sizeof words);
+  }
+}
+
+// The hits of the whole encrypted group. The x and y of a trial lie at the
+// same place of their rows, so the draws are stored as a row of x and a row
+// of y, whose plain loop the compiler turns into vector multiplies.
+MCPI_INLINE std::int32_t count_hits(Planes& s) {
+  to_draws(s);
+  std::uint16_t x[4 * kGroup];  // NOLINT(*-avoid-c-arrays)
+  std::uint16_t y[4 * kGroup];  // NOLINT(*-avoid-c-arrays)
+#pragma GCC unroll 8
+  for (std::size_t m = 0; m < 8; ++m) {
+    std::memcpy(x + 16 * m, &s[m][0], sizeof(Vector));
+    std::memcpy(x + 16 * m + 8, &s[m][1], sizeof(Vector));
+    std::memcpy(y + 16 * m, &s[m][2], sizeof(Vector));
+    std::memcpy(y + 16 * m + 8, &s[m][3], sizeof(Vector));
+  }
+  std::int32_t hits = 0;
+  for (std::size_t i = 0; i < 4 * kGroup; ++i) {
+    hits += is_hit(x[i], y[i]) ? 1 : 0;
+  }
+  return hits;
+}
+
+}  // namespace
+
+MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
+                                 std::size_t count, std::uint16_t* out) {
+  KeyPlanes k;
+  key_planes(keys, k);
+  Planes s;
+  while (count > 0) {
+    const std::size_t lo = first % kGroup;
+    const std::size_t hi = count < kGroup - lo ? lo + count : kGroup;
+    encrypt_group(keys, k, first - lo, s);
+    store_draws(s, lo, hi, out);
+    out += 8 * (hi - lo);
+    first += hi - lo;
+    count -= hi - lo;
+  }
+}
+
+MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
+                                          std::size_t blocks) {
+  KeyPlanes k;
+  key_planes(keys, k);
+  Planes s;
+  std::int32_t hits = 0;
+  while (blocks > 0) {
+    const std::size_t lo = first % kGroup;
+    const std::size_t hi = blocks < kGroup - lo ? lo + blocks : kGroup;
+    encrypt_group(keys, k, first - lo, s);
+    if (lo == 0 && hi == kGroup) {
+      hits += count_hits(s);
+    } else {
+      // A part of a group, at the start or the end of the range.
+      std::uint16_t draws[8 * kGroup];  // NOLINT(*-avoid-c-arrays)
+      store_draws(s, lo, hi, draws);
+      for (std::size_t i = 0; i < 8 * (hi - lo); i += 2) {
+        hits += is_hit(draws[i], draws[i + 1]) ? 1 : 0;
+      }
+    }
+    first += hi - lo;
+    blocks -= hi - lo;
+  }
+  return hits;
+}
+
+}  // namespace mcpi::kernel
