@@ -16,6 +16,7 @@
 namespace {
 
 using mcpi::testing::kProgramPath;
+using mcpi::testing::lines_of;
 using mcpi::testing::ProcessResult;
 using mcpi::testing::run_process;
 
@@ -31,18 +32,6 @@ std::string as_written(const std::string& text) {
 #else
   return text;
 #endif
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // Waits for the calendar clock to enter a new second, so that what starts
