@@ -1,7 +1,10 @@
 // The draw-stream tool: its draws are the program's own, in both formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <string>
 #include <vector>
@@ -16,11 +19,22 @@
 namespace {
 
 using mcpi::testing::draws_of;
+using mcpi::testing::lines_of;
+using mcpi::testing::Output;
 using mcpi::testing::run_process;
 
 const std::string& kTool = mcpi::testing::kDrawStreamPath;
 const std::string& kProgram = mcpi::testing::kProgramPath;
 constexpr std::uint64_t kSeed = 1797811200;
+const std::string kUsageLine = "usage: draw-stream [--packed] SEED COUNT";
+
+std::string shown(const std::vector<std::string>& args) {
+  std::string text;
+  for (const auto& a : args) {
+    text += " '" + a + "'";
+  }
+  return text;
+}
 
 std::vector<std::uint16_t> little_endian_draws(const std::string& bytes) {
   std::vector<std::uint16_t> draws;
@@ -29,6 +43,29 @@ std::vector<std::uint16_t> little_endian_draws(const std::string& bytes) {
                                                static_cast<unsigned char>(bytes[i + 1]) << 8U));
   }
   return draws;
+}
+
+// The whole 15-bit draws of a packed stream, and the bits left after them.
+struct Unpacked {
+  std::vector<std::uint16_t> draws;
+  std::uint32_t rest = 0;
+};
+
+Unpacked unpack(const std::string& bytes) {
+  Unpacked unpacked;
+  std::uint32_t bits = 0;
+  unsigned held = 0;
+  for (const char c : bytes) {
+    bits = (bits << 8U) | static_cast<unsigned char>(c);
+    held += 8;
+    if (held >= 15) {
+      held -= 15;
+      unpacked.draws.push_back(static_cast<std::uint16_t>((bits >> held) & 0x7FFFU));
+    }
+    bits &= (1U << held) - 1U;
+  }
+  unpacked.rest = bits;
+  return unpacked;
 }
 
 // Byte for byte: a stream written in text mode (as Windows would, unless told
@@ -56,16 +93,63 @@ TEST(DrawStream, WritesTheKnownAnswers) {
   }
 }
 
-// Many buffers' worth of draws to a destination that takes no write: the
-// tool stops at the first failed write and says so by its exit status.
-TEST(DrawStream, FailedWriteExitsWithStatusOne) {
-  for (const char* format : {"", "--packed"}) {
-    std::vector<std::string> args = {std::to_string(kSeed), "1000000"};
-    if (*format != 0) {
-      args.insert(args.begin(), format);
+// A destination that takes no write (a full disk), or no standard output at
+// all: the tool stops at the first failed write and gives the system's
+// reason. A million draws fail in fwrite, ten in the final flush, ten packed
+// in the padding byte's fputc or the flush; help text fails alike.
+TEST(DrawStream, FailedWriteSaysWhyAndExitsWithStatusOne) {
+  const std::string seed = std::to_string(kSeed);
+  const std::vector<std::vector<std::string>> arg_lists = {
+      {seed, "1000000"}, {"--packed", seed, "1000000"}, {seed, "10"}, {"--packed", seed, "10"},
+      {seed, "inf"},     {"--packed", seed, "inf"},     {"--help"},
+  };
+  const std::string prefix = "draw-stream: cannot write: ";
+  for (const Output output : {Output::kUnwritable, Output::kClosed}) {
+    for (const auto& args : arg_lists) {
+      const std::string context =
+          shown(args) + (output == Output::kClosed ? ", closed" : ", unwritable");
+      const auto run = run_process(kTool, args, output);
+      EXPECT_EQ(run.exit_status, 1) << context;
+      const auto lines = lines_of(run.err);
+      if (lines.size() != 1 || lines[0].rfind(prefix, 0) != 0) {
+        ADD_FAILURE() << context << ": " << run.err;
+        continue;
+      }
+      const std::string reason = lines[0].substr(prefix.size());
+#if defined(_WIN32)
+      EXPECT_NE(reason, "") << context;
+#else
+      EXPECT_EQ(reason, std::strerror(output == Output::kClosed ? EBADF : ENOSPC)) << context;
+#endif
     }
-    const auto run = run_process(kTool, args, mcpi::testing::Output::kUnwritable);
-    EXPECT_EQ(run.exit_status, 1) << format;
+  }
+}
+
+// COUNT inf, and the largest COUNT, write the stream until the reader goes:
+// the first 16 MiB are the stream itself, and then the tool stops.
+TEST(DrawStream, EndlessStreamStopsWhenTheReaderCloses) {
+  constexpr std::size_t kWanted = std::size_t{16} << 20U;
+  for (const char* count : {"inf", "18446744073709551615"}) {
+    for (const bool packed : {false, true}) {
+      std::vector<std::string> args = {std::to_string(kSeed), count};
+      if (packed) {
+        args.insert(args.begin(), "--packed");
+      }
+      std::string head;
+      const int status = mcpi::testing::run_process_streaming(
+          kTool, args, [&](const char* data, std::size_t size) {
+            head.append(data, std::min(size, kWanted - head.size()));
+            return head.size() < kWanted;
+          });
+      ASSERT_EQ(head.size(), kWanted) << shown(args);
+      const auto draws = packed ? unpack(head).draws : little_endian_draws(head);
+      EXPECT_EQ(draws, draws_of(kSeed, draws.size())) << shown(args);
+#if defined(_WIN32)
+      EXPECT_EQ(status, 1) << shown(args);  // its write to the closed pipe failed
+#else
+      EXPECT_EQ(status, -1) << shown(args);  // SIGPIPE, as for any writer to a closed pipe
+#endif
+    }
   }
 }
 
@@ -73,43 +157,59 @@ TEST(DrawStream, PackedFormatHolds15BitsADrawMostSignificantFirst) {
   const auto run = run_process(kTool, {"--packed", std::to_string(kSeed), "1001"});
   EXPECT_EQ(run.exit_status, 0);
   ASSERT_EQ(run.out.size(), (1001U * 15 + 7) / 8);
-  std::vector<std::uint16_t> draws;
-  std::uint32_t bits = 0;
-  unsigned held = 0;
-  for (const char c : run.out) {
-    bits = (bits << 8U) | static_cast<unsigned char>(c);
-    held += 8;
-    if (held >= 15) {
-      held -= 15;
-      draws.push_back(static_cast<std::uint16_t>((bits >> held) & 0x7FFFU));
-    }
-  }
-  EXPECT_EQ(bits & ((1U << held) - 1U), 0U) << "padding bits must be zero";
-  EXPECT_EQ(draws, draws_of(kSeed, 1001));
+  const Unpacked unpacked = unpack(run.out);
+  EXPECT_EQ(unpacked.rest, 0U) << "padding bits must be zero";
+  EXPECT_EQ(unpacked.draws, draws_of(kSeed, 1001));
 }
 
-TEST(DrawStream, BadArgumentsGiveUsageAndStatusTwo) {
-  const std::vector<std::vector<std::string>> cases = {
-      {},
-      {"5"},
-      {"--packed", "5"},
-      {"5", "10", "extra"},
-      {"five", "10"},
-      {"5", "-1"},
-      {"5", "10x"},
-      {"", "10"},
-      {"18446744073709551616", "10"},  // 2^64 does not fit the seed
-      {"--raw", "5", "10"},
+// Each mistake is named, with the argument and what is wrong with it, above
+// the usage line; nothing is written to standard output.
+TEST(DrawStream, BadArgumentsAreNamedWithTheirFaultAndStatusTwo) {
+  const std::string number = " is not a whole number from 0 to 18446744073709551615";
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
   };
-  for (const auto& args : cases) {
+  const std::vector<Case> cases = {
+      {{}, "missing SEED and COUNT"},
+      {{"--packed"}, "missing SEED and COUNT"},
+      {{"5"}, "missing COUNT"},
+      {{"--packed", "5"}, "missing COUNT"},
+      {{"5", "10", "extra"}, "extra argument 'extra'"},
+      {{"five", "10"}, "SEED 'five'" + number},
+      {{"-1", "10"}, "SEED '-1'" + number},
+      {{"", "10"}, "SEED ''" + number},
+      {{"18446744073709551616", "10"}, "SEED '18446744073709551616'" + number},  // 2^64
+      {{"5", "-1"}, "COUNT '-1'" + number + ", nor inf"},
+      {{"5", "10.5"}, "COUNT '10.5'" + number + ", nor inf"},
+      {{"5", "10x"}, "COUNT '10x'" + number + ", nor inf"},
+      {{"5", "Inf"}, "COUNT 'Inf'" + number + ", nor inf"},
+      {{"5", "18446744073709551616"}, "COUNT '18446744073709551616'" + number + ", nor inf"},
+      {{"--raw", "5", "10"}, "unknown option '--raw'"},
+      {{"5", "10", "--bogus"}, "unknown option '--bogus'"},
+      {{"-x", "5", "10"}, "unknown option '-x'"},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_process(kTool, c.args);
+    EXPECT_EQ(run.exit_status, 2) << shown(c.args);
+    EXPECT_EQ(lines_of(run.err),
+              (std::vector<std::string>{"draw-stream: " + c.message, kUsageLine}))
+        << shown(c.args);
+    EXPECT_EQ(run.out, "") << shown(c.args);
+  }
+}
+
+// Help asked for is output, not an error, wherever the option stands.
+TEST(DrawStream, HelpGoesToStandardOutputWithStatusZero) {
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"-h"}, {"--packed", "5", "10", "-h"}, {"--help", "five"}}) {
     const auto run = run_process(kTool, args);
-    std::string shown;
-    for (const auto& a : args) {
-      shown += " '" + a + "'";
-    }
-    EXPECT_EQ(run.exit_status, 2) << shown;
-    EXPECT_EQ(run.err.rfind("usage: draw-stream", 0), 0U) << shown << ": " << run.err;
-    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.exit_status, 0) << shown(args);
+    EXPECT_EQ(run.err, "") << shown(args);
+    const auto lines = lines_of(run.out);
+    ASSERT_GT(lines.size(), 3U) << shown(args) << ": " << run.out;
+    EXPECT_EQ(lines[0], kUsageLine);
+    EXPECT_NE(run.out.find("or inf for no end"), std::string::npos) << run.out;
   }
 }
 
@@ -134,6 +234,7 @@ TEST(DrawStream, DrawsOfASecondGiveTheProgramsHitCount) {
           }
           draws += static_cast<std::int64_t>(i / 2);
           carry.erase(0, i);
+          return true;
         });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(draws, 200000000);

@@ -17,6 +17,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 extern char** environ;  // NOLINT(readability-redundant-declaration): POSIX leaves it undeclared
 #endif
@@ -134,36 +135,43 @@ int wait_for(HANDLE process) {
 
 Child start_child(const std::string& path, const std::vector<std::string>& args, Output output) {
   Child child{nullptr, temp_path(), temp_path()};
-  // A file opened for reading only takes no write: WriteFile fails.
-  Handle out = output == Output::kCaptured
-                   ? open_inheritable(child.out_path, GENERIC_WRITE, CREATE_ALWAYS)
-                   : open_inheritable(child.out_path, GENERIC_READ, OPEN_EXISTING);
+  Handle out;  // kClosed: no handle at all
+  if (output == Output::kCaptured) {
+    out = open_inheritable(child.out_path, GENERIC_WRITE, CREATE_ALWAYS);
+  } else if (output == Output::kUnwritable) {
+    // A file opened for reading only takes no write: WriteFile fails.
+    out = open_inheritable(child.out_path, GENERIC_READ, OPEN_EXISTING);
+  }
   child.process = start(path, args, std::move(out),
                         open_inheritable(child.err_path, GENERIC_WRITE, CREATE_ALWAYS));
   return child;
 }
 
 int run_streaming(const std::string& path, const std::vector<std::string>& args,
-                  const std::function<void(const char*, std::size_t)>& on_output) {
+                  const std::function<bool(const char*, std::size_t)>& on_output) {
   SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_end = nullptr;
   HANDLE write_end = nullptr;
   if (CreatePipe(&read_end, &write_end, &inherit, 1 << 16) == 0) {
     throw std::runtime_error("no pipe");
   }
-  const Handle reader(read_end);
-  SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
   const std::string err_path = temp_path();
-  const HANDLE process = start(path, args, Handle(write_end),
-                               open_inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS));
-  std::array<char, 1 << 16> buffer{};
-  DWORD n = 0;
-  while (ReadFile(read_end, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr) != 0 &&
-         n > 0) {
-    on_output(buffer.data(), n);
+  HANDLE process = nullptr;
+  {
+    // Closed before the wait, or a child that still writes would never end.
+    const Handle reader(read_end);
+    SetHandleInformation(read_end, HANDLE_FLAG_INHERIT, 0);
+    process = start(path, args, Handle(write_end),
+                    open_inheritable(err_path, GENERIC_WRITE, CREATE_ALWAYS));
+    std::array<char, 1 << 16> buffer{};
+    DWORD n = 0;
+    while (ReadFile(read_end, buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr) != 0 &&
+           n > 0 && on_output(buffer.data(), n)) {
+    }
   }
+  const int status = wait_for(process);
   std::remove(err_path.c_str());
-  return wait_for(process);
+  return status;
 }
 
 #else
@@ -203,8 +211,19 @@ pid_t start(const std::string& path, const std::vector<std::string>& args,
   }
   argv.push_back(nullptr);
 
+  // An ignored SIGPIPE would be inherited: the child's end at a closed pipe
+  // would then depend on how this process was started.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t default_signals;
+  sigemptyset(&default_signals);
+  sigaddset(&default_signals, SIGPIPE);
+  posix_spawnattr_setsigdefault(&attributes, &default_signals);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+
   pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) {
     throw std::runtime_error("cannot start " + argv_strings[0]);
@@ -221,18 +240,28 @@ int wait_for(pid_t pid) {
 Child start_child(const std::string& path, const std::vector<std::string>& args, Output output) {
   Child child{0, temp_path(), temp_path()};
   child.process = start(path, args, [&](posix_spawn_file_actions_t* actions) {
-    // /dev/full takes no write: each fails with ENOSPC, as on a full disk.
-    posix_spawn_file_actions_addopen(
-        actions, STDOUT_FILENO, output == Output::kCaptured ? child.out_path.c_str() : "/dev/full",
-        O_WRONLY | O_TRUNC, 0);
     posix_spawn_file_actions_addopen(actions, STDERR_FILENO, child.err_path.c_str(),
                                      O_WRONLY | O_TRUNC, 0);
+    // Last, so that no open above takes the closed descriptor.
+    switch (output) {
+      case Output::kCaptured:
+        posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, child.out_path.c_str(),
+                                         O_WRONLY | O_TRUNC, 0);
+        break;
+      case Output::kUnwritable:
+        // /dev/full takes no write: each fails with ENOSPC, as on a full disk.
+        posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+        break;
+      case Output::kClosed:
+        posix_spawn_file_actions_addclose(actions, STDOUT_FILENO);
+        break;
+    }
   });
   return child;
 }
 
 int run_streaming(const std::string& path, const std::vector<std::string>& args,
-                  const std::function<void(const char*, std::size_t)>& on_output) {
+                  const std::function<bool(const char*, std::size_t)>& on_output) {
   std::array<int, 2> pipe_fds{};
   if (pipe(pipe_fds.data()) != 0) {
     throw std::runtime_error("pipe failed");
@@ -247,9 +276,11 @@ int run_streaming(const std::string& path, const std::vector<std::string>& args,
   close(write_end);
   std::array<char, 1 << 16> buffer{};
   for (ssize_t n = 0; (n = read(read_end, buffer.data(), buffer.size())) > 0;) {
-    on_output(buffer.data(), static_cast<std::size_t>(n));
+    if (!on_output(buffer.data(), static_cast<std::size_t>(n))) {
+      break;
+    }
   }
-  close(read_end);
+  close(read_end);  // before the wait, or a child that still writes would never end
   return wait_for(pid);
 }
 
@@ -288,7 +319,7 @@ std::vector<ProcessResult> run_processes_together(
 }
 
 int run_process_streaming(const std::string& path, const std::vector<std::string>& args,
-                          const std::function<void(const char*, std::size_t)>& on_output) {
+                          const std::function<bool(const char*, std::size_t)>& on_output) {
   return run_streaming(path, args, on_output);
 }
 

@@ -19,6 +19,7 @@ struct ProcessResult {
 enum class Output {
   kCaptured,    // a temporary file, read back into ProcessResult::out
   kUnwritable,  // a destination on which every write fails (out stays empty)
+  kClosed,      // none at all, as after `>&-` in a POSIX shell (out stays empty)
 };
 
 // Runs path with args, no standard input, and standard error captured.
@@ -31,8 +32,11 @@ std::vector<ProcessResult> run_processes_together(
     const std::string& path, const std::vector<std::vector<std::string>>& arg_lists);
 
 // Runs path with args and hands its standard output to on_output in chunks as
-// it arrives, for outputs too large to keep; returns the exit status as above.
+// it arrives, for outputs too large to keep, until the child ends or on_output
+// returns false: then the reading end of the pipe is closed, so the child's
+// next write fails. Returns the exit status as above; on POSIX systems the
+// child gets the default action of SIGPIPE whatever this process has.
 int run_process_streaming(const std::string& path, const std::vector<std::string>& args,
-                          const std::function<void(const char*, std::size_t)>& on_output);
+                          const std::function<bool(const char*, std::size_t)>& on_output);
 
 }  // namespace mcpi::testing

@@ -1,7 +1,9 @@
 // The built program end to end: its report, exit status and seeding.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <ctime>
 #include <sstream>
 #include <string>
@@ -16,6 +18,7 @@
 namespace {
 
 using mcpi::testing::kProgramPath;
+using mcpi::testing::lines_of;
 using mcpi::testing::ProcessResult;
 using mcpi::testing::run_process;
 
@@ -31,18 +34,6 @@ std::string as_written(const std::string& text) {
 #else
   return text;
 #endif
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') {
-      line.pop_back();
-    }
-    lines.push_back(line);
-  }
-  return lines;
 }
 
 // Waits for the calendar clock to enter a new second, so that what starts
@@ -120,12 +111,21 @@ TEST(Program, RunsInDifferentSecondsDrawDifferentSamples) {
   EXPECT_FALSE(hit_lines[0] == hit_lines[1] && hit_lines[1] == hit_lines[2]) << hit_lines[0];
 }
 
-TEST(Program, ReportThatCannotBeWrittenFailsWithAMessage) {
+// One line that gives the system's reason: on POSIX systems the harness's
+// unwritable destination is /dev/full, whose writes fail with ENOSPC.
+TEST(Program, ReportThatCannotBeWrittenFailsWithTheReason) {
   const ProcessResult run = run_process(kProgramPath, {}, mcpi::testing::Output::kUnwritable);
   EXPECT_EQ(run.exit_status, 1);
   const auto err_lines = lines_of(run.err);
   ASSERT_EQ(err_lines.size(), 1U) << run.err;
-  EXPECT_NE(err_lines[0].find("raport"), std::string::npos) << run.err;
+  const std::string prefix = "monte-carlo-pi: nie udalo sie zapisac raportu: ";
+  ASSERT_EQ(err_lines[0].rfind(prefix, 0), 0U) << run.err;
+  const std::string reason = err_lines[0].substr(prefix.size());
+#if defined(_WIN32)
+  EXPECT_NE(reason, "") << run.err;
+#else
+  EXPECT_EQ(reason, std::strerror(ENOSPC)) << run.err;
+#endif
 }
 
 }  // namespace

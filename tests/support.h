@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,19 @@ inline std::vector<std::uint16_t> draws_of(std::uint64_t seed, std::size_t count
   std::vector<std::uint16_t> draws(count);
   mcpi::rand_fill(draws);
   return draws;
+}
+
+// The lines of a program's output, without their line ends, LF or CR LF.
+inline std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 // The hit count of a report's "Liczba trafien: H (P%)" line; empty when the

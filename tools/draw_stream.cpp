@@ -7,13 +7,18 @@
 //                                    each, most significant bit first; the
 //                                    last byte is padded with zero bits
 //
-// SEED is the calendar second the program would have started in.
+// SEED is the calendar second the program would have started in. COUNT `inf`
+// writes until a write fails, as when the reader closes the pipe.
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "random.h"
 
@@ -26,15 +31,68 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-bool parse_u64(std::string_view text, std::uint64_t& value) {
+constexpr const char* kUsage = "usage: draw-stream [--packed] SEED COUNT\n";
+
+constexpr const char* kHelp =
+    "usage: draw-stream [--packed] SEED COUNT\n"
+    "Writes to standard output the draws that monte-carlo-pi makes when it\n"
+    "starts in the calendar second SEED, for test batteries.\n"
+    "\n"
+    "  SEED       the second, a whole number from 0 to 18446744073709551615\n"
+    "  COUNT      how many draws, a whole number from 0 to 18446744073709551615,\n"
+    "             or inf for no end: the stream then stops only when a write\n"
+    "             fails, as when the reader closes the pipe\n"
+    "  --packed   each draw as 15 bits, most significant bit first, in one\n"
+    "             continuous stream whose last byte is padded with zero bits;\n"
+    "             without it, each draw is a 16-bit little-endian integer\n"
+    "  -h, --help show this help\n"
+    "\n"
+    "Exit status: 0 when every draw was written, 1 when a write failed,\n"
+    "2 for a mistake in the arguments.\n";
+
+constexpr std::string_view kWholeNumber = "a whole number from 0 to 18446744073709551615";
+
+std::optional<std::uint64_t> parse_u64(std::string_view text) {
+  std::uint64_t value = 0;
   const char* end = text.data() + text.size();
   const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-  return !text.empty() && ec == std::errc() && ptr == end;
+  if (text.empty() || ec != std::errc() || ptr != end) {
+    return std::nullopt;
+  }
+  return value;
 }
 
-int usage() {
-  std::fputs("usage: draw-stream [--packed] SEED COUNT\n", stderr);
+// Names the mistake before the usage line: one usage line alone does not
+// say which argument it was nor what is wrong with it.
+int usage_error(const std::string& what) {
+  std::fprintf(stderr, "draw-stream: %s\n%s", what.c_str(), kUsage);
   return kUsageStatus;
+}
+
+std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+
+// `error` is the errno of the failed call, read before any other call can
+// change it; 0 where the C library gave none.
+int cannot_write(int error) {
+  if (error != 0) {
+    std::fprintf(stderr, "draw-stream: cannot write: %s\n", std::strerror(error));
+  } else {
+    std::fputs("draw-stream: cannot write\n", stderr);
+  }
+  return 1;
+}
+
+int help() {
+  errno = 0;
+  if (std::fputs(kHelp, stdout) == EOF || std::fflush(stdout) != 0) {
+    return cannot_write(errno);
+  }
+  return 0;
+}
+
+// Negative numbers are operands, reported as such, not options.
+bool is_option(std::string_view arg) {
+  return arg.size() > 1 && arg[0] == '-' && (arg[1] < '0' || arg[1] > '9');
 }
 
 // Appends 15-bit values to a byte buffer, most significant bit first.
@@ -58,25 +116,13 @@ std::size_t pack(BitPacker& packer, const std::uint16_t* draws, std::size_t coun
   return bytes;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  bool packed = false;
-  int first = 1;
-  if (argc > 1 && std::strcmp(argv[1], "--packed") == 0) {
-    packed = true;
-    first = 2;
-  }
-  std::uint64_t seed = 0;
-  std::uint64_t count = 0;
-  if (argc - first != 2 || !parse_u64(argv[first], seed) || !parse_u64(argv[first + 1], count)) {
-    return usage();
-  }
-
+// Writes the draws of `seed`: `count` of them, or without end when empty.
+int write_stream(std::uint64_t seed, std::optional<std::uint64_t> count, bool packed) {
 #if defined(_WIN32)
   // Bytes, not text: in text mode each 0x0A byte would gain a 0x0D.
+  errno = 0;
   if (_setmode(_fileno(stdout), _O_BINARY) == -1) {
-    return 1;
+    return cannot_write(errno);
   }
 #endif
   mcpi::srand(seed);
@@ -84,8 +130,8 @@ int main(int argc, char** argv) {
   std::array<std::uint16_t, kBatch> draws{};
   std::array<unsigned char, 2 * kBatch> bytes{};
   BitPacker packer;
-  while (count > 0) {
-    const std::size_t n = count < kBatch ? static_cast<std::size_t>(count) : kBatch;
+  while (!count || *count > 0) {
+    const std::size_t n = count && *count < kBatch ? static_cast<std::size_t>(*count) : kBatch;
     mcpi::rand_fill(std::span(draws).first(n));
     std::size_t size = 0;
     if (packed) {
@@ -97,16 +143,66 @@ int main(int argc, char** argv) {
       }
       size = 2 * n;
     }
+    errno = 0;
     if (std::fwrite(bytes.data(), 1, size, stdout) != size) {
-      return 1;  // the reader went away, or the disk is full
+      return cannot_write(errno);  // the disk is full, or the reader went away
     }
-    count -= n;
+    if (count) {
+      *count -= n;
+    }
   }
   if (packer.bits > 0) {
     const auto last = static_cast<unsigned char>(packer.pending << (8U - packer.bits));
+    errno = 0;
     if (std::fputc(last, stdout) == EOF) {
-      return 1;
+      return cannot_write(errno);
     }
   }
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  errno = 0;
+  if (std::fflush(stdout) != 0) {
+    return cannot_write(errno);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool packed = false;
+  std::vector<std::string_view> operands;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      return help();
+    }
+    if (arg == "--packed") {
+      packed = true;
+    } else if (is_option(arg)) {
+      return usage_error("unknown option " + quoted(arg));
+    } else {
+      operands.push_back(arg);
+    }
+  }
+  if (operands.empty()) {
+    return usage_error("missing SEED and COUNT");
+  }
+  if (operands.size() == 1) {
+    return usage_error("missing COUNT");
+  }
+  if (operands.size() > 2) {
+    return usage_error("extra argument " + quoted(operands[2]));
+  }
+  const auto seed = parse_u64(operands[0]);
+  if (!seed) {
+    return usage_error("SEED " + quoted(operands[0]) + " is not " + std::string(kWholeNumber));
+  }
+  std::optional<std::uint64_t> count;
+  if (operands[1] != "inf") {
+    count = parse_u64(operands[1]);
+    if (!count) {
+      return usage_error("COUNT " + quoted(operands[1]) + " is not " + std::string(kWholeNumber) +
+                         ", nor inf");
+    }
+  }
+  return write_stream(*seed, count, packed);
 }
