@@ -120,7 +120,7 @@ TEST(Random, StreamIsTheCounterModeEncryptionUnderTheSeed) {
     if (known.block > 0x10001) {
       continue;  // beyond the reach of a test that draws from the start
     }
-    const auto draws = draws_of(known.seed, 8 * (known.block + 1));
+    const auto draws = draws_of(known.seed, static_cast<std::size_t>(8 * (known.block + 1)));
     EXPECT_TRUE(std::equal(draws.end() - 8, draws.end(),
                            mcpi::testing::draws_of_ciphertext(known.ciphertext).begin()))
         << "seed " << known.seed << ", block " << known.block;

@@ -1,0 +1,15 @@
+# Cross build for 32-bit ARM Linux (Debian's armhf: ARMv7, VFPv3-D16, no NEON
+# assumed) with Debian's g++-arm-linux-gnueabihf, in the compiler's defaults;
+# programs of the build (the tests, and the programs they start) run under
+# qemu-user. qemu-arm takes the CPU model from QEMU_CPU, which the test
+# presets set, so that one build is tested on CPUs with NEON and without.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR arm)
+set(CMAKE_C_COMPILER arm-linux-gnueabihf-gcc)  # GoogleTest's sources need C too
+set(CMAKE_CXX_COMPILER arm-linux-gnueabihf-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/arm-linux-gnueabihf)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR qemu-arm -L /usr/arm-linux-gnueabihf)
