@@ -5,50 +5,35 @@
 #include <cstring>
 #include <ctime>
 #include <iostream>
-#include <optional>
-#include <string>
 
 #include "random.h"
 #include "report.h"
 #include "trial_count.h"
 #include "trial_loop.h"
 
-namespace {
-
-// Runs `write` on std::cout and keeps the errno of the first write that
-// fails, read at once: whatever runs after the failure may change errno.
-template <typename Write>
-void checked(const Write& write, std::optional<int>& error) {
-  errno = 0;
-  write();
-  if (!error && !std::cout) {
-    error = errno;
-  }
-}
-
-}  // namespace
-
 int main() {
-  std::optional<int> write_error;
-  checked([] { std::cout << "Uruchamiam obliczenia...\n"; }, write_error);
-  checked([] { std::cout << "Liczba prob: " << mcpi::kTrialCount << "\n"; }, write_error);
+  std::cout << "Uruchamiam obliczenia...\n";
+  std::cout << "Liczba prob: " << mcpi::kTrialCount << "\n";
 
   mcpi::srand(static_cast<std::uint64_t>(std::time(nullptr)));
   const std::int32_t hits = mcpi::run_trials(mcpi::kTrialCount);
-  checked([] { std::cout << "Obliczenia zakonczone.\n"; }, write_error);
+  std::cout << "Obliczenia zakonczone.\n";
 
-  checked([hits] { mcpi::write_result_report(std::cout, hits); }, write_error);
+  mcpi::write_result_report(std::cout, hits);
 
   // A report that did not reach its destination (full disk, closed stream)
-  // must not end as a success.
-  checked([] { std::cout.flush(); }, write_error);
-  if (write_error) {
-    std::string line = "monte-carlo-pi: nie udalo sie zapisac raportu";
-    if (*write_error != 0) {
-      line += ": ";
-      line += std::strerror(*write_error);
+  // must not end as a success. The report fits the stream's buffer, which
+  // goes out here unless the stream writes through (a terminal), so this
+  // write's errno is the reason.
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout) {
+    const int reason = errno;
+    std::cerr << "monte-carlo-pi: nie udalo sie zapisac raportu";
+    if (reason != 0) {
+      std::cerr << ": " << std::strerror(reason);
     }
-    std::cerr << line << "\n";
+    std::cerr << "\n";
     return 1;
   }
   return 0;

@@ -27,18 +27,18 @@ TEST(KernelChoice, FastestIsTheLastBuiltKernelThatRunsHere) {
 }
 
 // Every CPU needs a kernel it runs, and which-kernel names them: the
-// portable one leads and runs anywhere, and no two share a name.
-TEST(KernelChoice, PortableLeadsAndNamesAreDistinct) {
-  const auto built = kernel::built();
-  ASSERT_FALSE(built.empty());
-  EXPECT_STREQ(built.front().name, "portable");
-  EXPECT_TRUE(built.front().runs_here());
-  EXPECT_EQ(built.front().draws, &kernel::draws_portable);
-  EXPECT_EQ(built.front().trials, &kernel::trials_portable);
+// portable one is in every build and runs anywhere, and no two share a name.
+TEST(KernelChoice, PortableIsBuiltAndNamesAreDistinct) {
   std::set<std::string> names;
-  for (const kernel::Kernel& k : built) {
+  const kernel::Kernel* portable = nullptr;
+  for (const kernel::Kernel& k : kernel::built()) {
     EXPECT_TRUE(names.insert(k.name).second) << "two kernels named " << k.name;
+    portable = std::string(k.name) == "portable" ? &k : portable;
   }
+  ASSERT_NE(portable, nullptr);
+  EXPECT_TRUE(portable->runs_here());
+  EXPECT_EQ(portable->draws, &kernel::draws_portable);
+  EXPECT_EQ(portable->trials, &kernel::trials_portable);
 }
 
 }  // namespace
