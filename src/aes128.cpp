@@ -33,29 +33,45 @@ constexpr std::uint8_t byte_of(std::uint32_t word, unsigned row) {
 
 using State = std::array<std::uint32_t, 4>;
 
-State encrypt_columns(const KeyColumns& k, State s) {
-  for (std::size_t c = 0; c < 4; ++c) {
-    s[c] ^= k[c];
-  }
+// Column c of a full round from the columns c, c + 1, c + 2 and c + 3 of its
+// input, which ShiftRows takes rows 0, 1, 2 and 3 from. The columns are named
+// one by one rather than indexed (c + r) % 4, which keeps the state in
+// registers at -O2 as at -O3.
+constexpr std::uint32_t round_column(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                     std::uint32_t d, std::uint32_t key) {
+  return kRoundTable[byte_of(a, 0)] ^ std::rotl(kRoundTable[byte_of(b, 1)], 8) ^
+         std::rotl(kRoundTable[byte_of(c, 2)], 16) ^ std::rotl(kRoundTable[byte_of(d, 3)], 24) ^
+         key;
+}
+
+// The same for the final round, which has no MixColumns.
+constexpr std::uint32_t last_round_column(std::uint32_t a, std::uint32_t b, std::uint32_t c,
+                                          std::uint32_t d, std::uint32_t key) {
+  return (static_cast<std::uint32_t>(detail::kSbox[byte_of(a, 0)]) |
+          static_cast<std::uint32_t>(detail::kSbox[byte_of(b, 1)]) << 8U |
+          static_cast<std::uint32_t>(detail::kSbox[byte_of(c, 2)]) << 16U |
+          static_cast<std::uint32_t>(detail::kSbox[byte_of(d, 3)]) << 24U) ^
+         key;
+}
+
+State encrypt_columns(const KeyColumns& k, const State& in) {
+  std::uint32_t s0 = in[0] ^ k[0];
+  std::uint32_t s1 = in[1] ^ k[1];
+  std::uint32_t s2 = in[2] ^ k[2];
+  std::uint32_t s3 = in[3] ^ k[3];
   for (std::size_t round = 1; round < 10; ++round) {
-    State next{};
-    for (std::size_t c = 0; c < 4; ++c) {  // ShiftRows picks row r from column c + r
-      next[c] = kRoundTable[byte_of(s[c], 0)] ^
-                std::rotl(kRoundTable[byte_of(s[(c + 1) % 4], 1)], 8) ^
-                std::rotl(kRoundTable[byte_of(s[(c + 2) % 4], 2)], 16) ^
-                std::rotl(kRoundTable[byte_of(s[(c + 3) % 4], 3)], 24) ^ k[4 * round + c];
-    }
-    s = next;
+    const std::uint32_t* key = &k[4 * round];
+    const std::uint32_t t0 = round_column(s0, s1, s2, s3, key[0]);
+    const std::uint32_t t1 = round_column(s1, s2, s3, s0, key[1]);
+    const std::uint32_t t2 = round_column(s2, s3, s0, s1, key[2]);
+    const std::uint32_t t3 = round_column(s3, s0, s1, s2, key[3]);
+    s0 = t0;
+    s1 = t1;
+    s2 = t2;
+    s3 = t3;
   }
-  State last{};
-  for (std::size_t c = 0; c < 4; ++c) {  // no MixColumns in the final round
-    last[c] = (static_cast<std::uint32_t>(detail::kSbox[byte_of(s[c], 0)]) |
-               static_cast<std::uint32_t>(detail::kSbox[byte_of(s[(c + 1) % 4], 1)]) << 8U |
-               static_cast<std::uint32_t>(detail::kSbox[byte_of(s[(c + 2) % 4], 2)]) << 16U |
-               static_cast<std::uint32_t>(detail::kSbox[byte_of(s[(c + 3) % 4], 3)]) << 24U) ^
-              k[40 + c];
-  }
-  return last;
+  return {last_round_column(s0, s1, s2, s3, k[40]), last_round_column(s1, s2, s3, s0, k[41]),
+          last_round_column(s2, s3, s0, s1, k[42]), last_round_column(s3, s0, s1, s2, k[43])};
 }
 
 }  // namespace

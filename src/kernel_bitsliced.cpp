@@ -26,8 +26,8 @@
 #define MCPI_TARGET
 #endif
 
-// Every helper is inlined into the entry points, so that it is compiled for
-// their target and the vectors stay in registers.
+// The helpers are inlined into the entry points, so that the vectors stay in
+// registers; the one out-of-line helper carries the entry points' target.
 #define MCPI_INLINE [[gnu::always_inline]] inline
 
 namespace mcpi::kernel {
@@ -85,8 +85,9 @@ MCPI_INLINE void key_planes(const aes128::RoundKeys& keys, KeyPlanes& out) {
 
 // SubBytes without its affine constant, on the eight planes of one row: the
 // Boyar-Peralta circuit of 113 gates, whose inputs and outputs number the
-// bits from the top (u0 is bit 7).
-MCPI_INLINE void sub_bytes(Planes& s, std::size_t r) {
+// bits from the top (u0 is bit 7). It stays out of line: its temporaries
+// fill the registers by themselves, and so it runs as fast at -O2 as at -O3.
+[[gnu::noinline]] MCPI_TARGET void sub_bytes(Planes& s, std::size_t r) {
   const Vector u0 = s[7][r];
   const Vector u1 = s[6][r];
   const Vector u2 = s[5][r];
