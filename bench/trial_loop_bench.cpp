@@ -1,9 +1,12 @@
 // Times the trial loop of one whole run, on each kernel this CPU runs,
 // against the same loop on the C library's rand() and against the bare AES
-// blocks of a run, in one run, and prints the ratios.
+// blocks of a run, in one run, and prints the ratios as a Markdown table.
+// With --benchmark_repetitions=N the table takes the fastest of the N runs:
+// on a shared machine the slow runs measure the neighbours.
 //
-// BM_Trials/portable is the portable kernel itself, the path of CPUs without
-// AES instructions, whatever this CPU has.
+// Each BM_Trials/<name> calls that kernel directly, whatever this CPU would
+// pick: BM_Trials/portable and BM_Trials/bitsliced are the paths of CPUs
+// without AES instructions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +15,10 @@
 #include <map>
 #include <string>
 #include <vector>
+
+#if __has_include(<unistd.h>)
+#include <unistd.h>
+#endif
 
 #include "bare_aes.h"
 #include "kernel.h"
@@ -76,12 +83,19 @@ void bare_blocks_on(benchmark::State& state, mcpi::bench::BareBlocksFunction* ba
   state.SetItemsProcessed(state.iterations() * mcpi::kTrialCount);
 }
 
-// Keeps the times of the runs it reports, for the ratios.
+// Keeps the fastest time of each benchmark it reports, for the table.
 class TimesReporter : public benchmark::ConsoleReporter {
  public:
+  explicit TimesReporter(OutputOptions options) : ConsoleReporter(options) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+      if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
+        const auto [it, added] = times_.emplace(run.benchmark_name(), run.GetAdjustedRealTime());
+        if (!added && run.GetAdjustedRealTime() < it->second) {
+          it->second = run.GetAdjustedRealTime();
+        }
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
@@ -91,6 +105,48 @@ class TimesReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> times_;
 };
+
+// Colour codes only for a terminal, so that redirected output stays text.
+benchmark::ConsoleReporter::OutputOptions console_options() {
+#if __has_include(<unistd.h>)
+  if (isatty(STDOUT_FILENO) != 0) {
+    return benchmark::ConsoleReporter::OO_ColorTabular;
+  }
+#endif
+  return benchmark::ConsoleReporter::OO_Tabular;
+}
+
+// The run's AES output, 16 bytes a block, in MB/s for a time in ms.
+double megabytes_per_second(double milliseconds) {
+  return static_cast<double>(kBlocks) * 16 / 1e6 / (milliseconds / 1e3);
+}
+
+// One row a benchmark: the time, the AES output per second, the ratio to
+// rand() and, for a kernel with a bare floor, the ratio to its bare blocks.
+void print_table(const std::map<std::string, double>& times) {
+  const auto baseline = times.find("BM_CLibraryRand");
+  std::printf("\n| benchmark | time | AES output | ratio to rand() | time / bare blocks |\n");
+  std::printf("|---|---|---|---|---|\n");
+  for (const auto& [name, time] : times) {
+    std::printf("| %s | %.1f ms |", name.c_str(), time);
+    if (name == "BM_CLibraryRand") {
+      std::printf(" |");
+    } else {
+      std::printf(" %.0f MB/s |", megabytes_per_second(time));
+    }
+    if (baseline != times.end() && time > 0) {
+      std::printf(" %.2fx |", baseline->second / time);
+    } else {
+      std::printf(" |");
+    }
+    const auto bare = times.find("BM_BareBlocks/" + name.substr(name.find('/') + 1));
+    if (name.rfind("BM_Trials/", 0) == 0 && bare != times.end() && bare->second > 0) {
+      std::printf(" %.2fx |\n", time / bare->second);
+    } else {
+      std::printf(" |\n");
+    }
+  }
+}
 
 }  // namespace
 
@@ -113,24 +169,9 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
     return 1;
   }
-  TimesReporter reporter;
+  TimesReporter reporter(console_options());
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& times = reporter.times();
-  const auto baseline = times.find("BM_CLibraryRand");
-  for (const auto& [name, time] : times) {
-    if (baseline != times.end() && name != baseline->first && time > 0) {
-      std::printf("%-24s %6.1fx as fast as BM_CLibraryRand\n", name.c_str(),
-                  baseline->second / time);
-    }
-  }
-  for (const auto& [name, time] : times) {
-    const std::string kernel = name.substr(name.find('/') + 1);
-    const auto bare = times.find("BM_BareBlocks/" + kernel);
-    if (name.rfind("BM_Trials/", 0) == 0 && bare != times.end() && bare->second > 0) {
-      std::printf("%-24s %6.2fx the time of its bare AES blocks\n", name.c_str(),
-                  time / bare->second);
-    }
-  }
+  print_table(reporter.times());
   benchmark::Shutdown();
   return 0;
 }
