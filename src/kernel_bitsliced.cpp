@@ -9,6 +9,7 @@
 // planes of a row, ShiftRows a rotation of the lanes of a row, and MixColumns
 // exclusive ors of whole rows: nothing handles single bytes until the way
 // back to draws at the end.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -38,12 +39,13 @@ using Vector = std::uint32_t __attribute__((vector_size(16)));
 constexpr std::size_t kGroup = 32;
 
 // Bit q of a lane holds block 4 * (q % 8) + q / 8 of the group: the order in
-// which the way back to bytes (to_words) puts four consecutive blocks into
+// which the way back to bytes (to_bytes) puts four consecutive blocks into
 // one vector. kBlockBits[i] is bit i of that block number, for every q.
-constexpr std::uint32_t kBlockBits[5] = {0xFF00FF00, 0xFFFF0000, 0xAAAAAAAA, 0xCCCCCCCC,
-                                         0xF0F0F0F0};
+constexpr std::array<std::uint32_t, 5> kBlockBits = {0xFF00FF00, 0xFFFF0000, 0xAAAAAAAA, 0xCCCCCCCC,
+                                                     0xF0F0F0F0};
 
-using Planes = Vector[8][4];   // NOLINT(*-avoid-c-arrays): std::array drops the vector attributes
+using Row = Vector[4];         // NOLINT(*-avoid-c-arrays): std::array drops the vector attributes
+using Planes = Row[8];         // NOLINT(*-avoid-c-arrays): of rows, as above
 using KeyPlanes = Planes[10];  // NOLINT(*-avoid-c-arrays): rounds 1 to 10
 
 // Lane c of the result is lane c + n of v (mod 4).
@@ -235,11 +237,10 @@ MCPI_INLINE void sub_bytes(Planes& s) {
 // each bit one plane up and folds bit 7 into bits 0, 1, 3 and 4, so it needs
 // the sums t of planes b - 1 (previous) and 7 (top).
 template <std::size_t B>
-MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Vector (&previous)[4],
-                           const Vector (&top)[4]) {
-  const Vector a[4] = {s[B][0], rotate_lanes<1>(s[B][1]), rotate_lanes<2>(s[B][2]),
-                       rotate_lanes<3>(s[B][3])};
-  Vector t[4];
+MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Row& top) {
+  const Row a = {s[B][0], rotate_lanes<1>(s[B][1]), rotate_lanes<2>(s[B][2]),
+                 rotate_lanes<3>(s[B][3])};
+  Row t;
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < 4; ++r) {
     t[r] = a[r] ^ a[(r + 1) % 4];
@@ -262,10 +263,10 @@ MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Vector (&previous)[4],
 }
 
 MCPI_INLINE void shift_rows_mix_columns_add_key(Planes& s, const Planes& key) {
-  const Vector a[4] = {s[7][0], rotate_lanes<1>(s[7][1]), rotate_lanes<2>(s[7][2]),
-                       rotate_lanes<3>(s[7][3])};
-  const Vector top[4] = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3], a[3] ^ a[0]};
-  Vector previous[4];
+  const Row a = {s[7][0], rotate_lanes<1>(s[7][1]), rotate_lanes<2>(s[7][2]),
+                 rotate_lanes<3>(s[7][3])};
+  const Row top = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3], a[3] ^ a[0]};
+  Row previous;
   mix_plane<0>(s, key, previous, top);
   mix_plane<1>(s, key, previous, top);
   mix_plane<2>(s, key, previous, top);
@@ -359,9 +360,9 @@ MCPI_INLINE void to_bytes(Planes& s) {
 MCPI_INLINE void to_draws(Planes& s) {
   to_bytes(s);
 #pragma GCC unroll 8
-  for (std::size_t m = 0; m < 8; ++m) {
-    swap_bits(s[m][0], s[m][1], 0x00FF00FF, 8);
-    swap_bits(s[m][2], s[m][3], 0x00FF00FF, 8);
+  for (Row& plane : s) {
+    swap_bits(plane[0], plane[1], 0x00FF00FF, 8);
+    swap_bits(plane[2], plane[3], 0x00FF00FF, 8);
   }
 }
 
@@ -371,9 +372,9 @@ MCPI_INLINE void to_draws(Planes& s) {
 MCPI_INLINE void store_draws(Planes& s, std::size_t lo, std::size_t hi, std::uint16_t* out) {
   to_draws(s);
 #pragma GCC unroll 8
-  for (std::size_t m = 0; m < 8; ++m) {
-    swap_bits(s[m][0], s[m][2], 0x0000FFFF, 16);
-    swap_bits(s[m][1], s[m][3], 0x0000FFFF, 16);
+  for (Row& plane : s) {
+    swap_bits(plane[0], plane[2], 0x0000FFFF, 16);
+    swap_bits(plane[1], plane[3], 0x0000FFFF, 16);
   }
   for (std::size_t j = lo; j < hi; ++j) {
     Vector words = s[j / 4][j % 4];
