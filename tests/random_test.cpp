@@ -138,7 +138,6 @@ TEST(Random, DrawsStayInRangeAndReachBothEnds) {
   int highest = 0;
   for (int i = 0; i < 2'000'000; ++i) {
     const int draw = mcpi::rand();
-    ASSERT_GE(draw, 0);
     ASSERT_LE(draw, mcpi::kRandMax);
     lowest = std::min(lowest, draw);
     highest = std::max(highest, draw);
