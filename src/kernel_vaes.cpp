@@ -84,6 +84,7 @@ MCPI_TARGET void draws_vaes(const aes128::RoundKeys& keys, std::uint64_t first, 
 
 MCPI_TARGET std::int32_t trials_vaes(const aes128::RoundKeys& keys, std::uint64_t first,
                                      std::size_t blocks) {
+  check_trial_blocks(__func__, blocks);
   Keys k;
   load_keys(keys, k);
   __m256i hits = _mm256_setzero_si256();
