@@ -67,8 +67,9 @@ __attribute__((target("aes,vaes,avx2"))) std::uint64_t bare_vaes(const aes128::R
   __m256i fold = _mm256_setzero_si256();
   const __m256i two = _mm256_set_epi64x(0, 2, 0, 2);
   for (std::size_t i = 0; i < blocks; i += 16) {
-    const auto c = static_cast<long long>(i);
-    __m256i counters = _mm256_set_epi64x(0, c + 1, 0, c);
+    // Summed unsigned, then converted: no signed overflow at 2^63 - 1.
+    __m256i counters = _mm256_set_epi64x(0, static_cast<long long>(std::uint64_t{i} + 1), 0,
+                                         static_cast<long long>(std::uint64_t{i}));
     __m256i s[8];  // NOLINT(*-avoid-c-arrays)
 #pragma GCC unroll 8
     for (__m256i& lane : s) {

@@ -6,7 +6,9 @@
 //           cleared (random.h)
 //   trials  counts the hits among the trials of those blocks, 4 a block:
 //           each little-endian 32-bit word is one trial, x its low draw and
-//           y its high one, as trial k takes draws 2k and 2k + 1
+//           y its high one, as trial k takes draws 2k and 2k + 1; at most
+//           kMaxTrialBlocks blocks, so that the count fits in int32_t, and
+//           more stop the program (check_trial_blocks) before any work
 //
 // kernel_portable.cpp is the reference, plain C++ for any CPU.
 // kernel_bitsliced.cpp serves CPUs without AES instructions, in vector
@@ -17,6 +19,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <span>
 
 #include "aes128.h"
@@ -34,6 +39,23 @@ struct Kernel {
   DrawsFunction* draws;
   TrialsFunction* trials;
 };
+
+// The most blocks a trials call takes: their 4 hits a block must fit in the
+// int32_t it returns.
+inline constexpr std::size_t kMaxTrialBlocks =
+    static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max() / 4);
+
+// The first step of every kernel's trials: more blocks than its count holds
+// are a caller's fault, so the program stops there, naming the function,
+// rather than return a count that wrapped.
+inline void check_trial_blocks(const char* function, std::size_t blocks) {
+  if (blocks > kMaxTrialBlocks) {
+    std::fprintf(stderr, "%s: %llu blocks, more than the %llu whose hits fit in int32_t\n",
+                 function, static_cast<unsigned long long>(blocks),
+                 static_cast<unsigned long long>(kMaxTrialBlocks));
+    std::abort();
+  }
+}
 
 // The kernels of this build, slowest first.
 std::span<const Kernel> built();

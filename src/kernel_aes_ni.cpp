@@ -68,6 +68,7 @@ MCPI_TARGET void draws_aes_ni(const aes128::RoundKeys& keys, std::uint64_t first
 
 MCPI_TARGET std::int32_t trials_aes_ni(const aes128::RoundKeys& keys, std::uint64_t first,
                                        std::size_t blocks) {
+  check_trial_blocks(__func__, blocks);
   Keys k;
   load_keys(keys, k);
   __m128i hits = _mm_setzero_si128();

@@ -80,6 +80,7 @@ MCPI_TARGET void draws_armv8(const aes128::RoundKeys& keys, std::uint64_t first,
 
 MCPI_TARGET std::int32_t trials_armv8(const aes128::RoundKeys& keys, std::uint64_t first,
                                       std::size_t blocks) {
+  check_trial_blocks(__func__, blocks);
   Keys k;
   load_keys(keys, k);
   uint32x4_t hits = vdupq_n_u32(0);

@@ -426,6 +426,7 @@ MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std::uint64_t fi
 
 MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
                                           std::size_t blocks) {
+  check_trial_blocks(__func__, blocks);
   KeyPlanes k;
   key_planes(keys, k);
   Planes s;

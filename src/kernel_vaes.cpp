@@ -27,8 +27,10 @@ MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
 // Counter blocks first .. first + kBlocks - 1, encrypted, with the top bit of
 // every 16-bit draw cleared; lane j holds blocks first + 2j and first + 2j + 1.
 MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
-  const auto c = static_cast<long long>(first);
-  __m256i counters = _mm256_set_epi64x(0, c + 1, 0, c);
+  // The next counter is summed unsigned, as the counter wraps at 2^64; a sum
+  // in long long would overflow at 2^63 - 1.
+  __m256i counters =
+      _mm256_set_epi64x(0, static_cast<long long>(first + 1), 0, static_cast<long long>(first));
   const __m256i two = _mm256_set_epi64x(0, 2, 0, 2);
 #pragma GCC unroll 8
   for (__m256i& lane : s) {
@@ -82,6 +84,7 @@ MCPI_TARGET void draws_vaes(const aes128::RoundKeys& keys, std::uint64_t first, 
 
 MCPI_TARGET std::int32_t trials_vaes(const aes128::RoundKeys& keys, std::uint64_t first,
                                      std::size_t blocks) {
+  check_trial_blocks(__func__, blocks);
   Keys k;
   load_keys(keys, k);
   __m256i hits = _mm256_setzero_si256();

@@ -21,6 +21,12 @@
 // (for the 2^25 blocks of a run, its distance from truly random draws is far
 // below anything measurable); the same seed gives the same draws on every
 // machine, compiler and CPU; seeds that differ give unrelated streams.
+//
+// What it does not: there is one stream per process, as with the C library's
+// rand(), and srand, rand, rand_fill and the trial loop move it without a
+// lock, so two threads must not draw from it at once. Only the choice of the
+// kernel is safe from any thread: kernel::fastest() keeps it in a
+// function-local static.
 #pragma once
 
 #include <cstddef>

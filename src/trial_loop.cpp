@@ -1,13 +1,29 @@
 #include "trial_loop.h"
 
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 
 #include "kernel.h"
 #include "random.h"
 
 namespace mcpi {
+namespace {
+
+// A negative count would otherwise become a huge block count on the kernel
+// path, and no trials at all on the plain one.
+void check_trial_count(const char* function, std::int32_t trials) {
+  if (trials < 0) {
+    std::fprintf(stderr, "%s: %ld trials, a count below zero\n", function,
+                 static_cast<long>(trials));
+    std::abort();
+  }
+}
+
+}  // namespace
 
 std::int32_t run_trials_plain(std::int32_t trials) {
+  check_trial_count(__func__, trials);
   std::int32_t hits = 0;
   for (std::int32_t trial = 0; trial < trials; ++trial) {
     const int r1 = rand();
@@ -20,6 +36,7 @@ std::int32_t run_trials_plain(std::int32_t trials) {
 }
 
 std::int32_t run_trials(std::int32_t trials) {
+  check_trial_count(__func__, trials);
   constexpr std::int32_t kTrialsPerBlock = 4;
   if (trials % kTrialsPerBlock == 0) {
     const auto blocks = static_cast<std::size_t>(trials / kTrialsPerBlock);

@@ -11,6 +11,10 @@ namespace mcpi {
 // Where the stream stands on a block boundary it hands whole blocks to the
 // fastest kernel (kernel.h), which tests four trials a block at once;
 // otherwise it runs run_trials_plain. Both give the same count.
+//
+// A count below zero is a caller's fault: both functions then stop the
+// program (a line on stderr naming the function and the count, then abort)
+// before they draw.
 std::int32_t run_trials(std::int32_t trials);
 
 // The trial loop in its plain form, on rand(): the definition that the

@@ -91,20 +91,42 @@ TEST_P(Kernel, DrawsMatchTheKnownAnswers) {
     EXPECT_EQ(draws, mcpi::testing::draws_of_ciphertext(known.ciphertext))
         << "seed " << known.seed << ", block " << known.block;
   }
+  // One call over a whole run, and one from its second block, so that each
+  // lane of each register and group meets known blocks at even and at odd
+  // counters.
+  for (const auto& run : mcpi::testing::kKnownRuns) {
+    const auto keys = mcpi::keys_for_seed(run.seed);
+    for (const std::size_t skip : {0U, 1U}) {
+      const std::size_t count = run.ciphertexts.size() - skip;
+      std::vector<std::uint16_t> draws(8 * count);
+      GetParam().draws(keys, run.first + skip, count, draws.data());
+      for (std::size_t b = 0; b < count; ++b) {
+        const auto expected = mcpi::testing::draws_of_ciphertext(run.ciphertexts[skip + b]);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), draws.data() + 8 * b))
+            << "seed " << run.seed << ", block " << run.first + skip + b << ", " << b
+            << " of a call from " << run.first + skip;
+      }
+    }
+  }
 }
 
-// Any key, start block (the counter crosses 2^32 and wraps at 2^64) and
-// count (whole groups of lanes and a rest) give the portable kernel's draws.
+// Any key, start block (aligned to a group of lanes or not; the counter
+// crosses 2^32 and 2^63 and wraps at 2^64) and count (up to three groups of
+// the widest kernel, 32 blocks, so two whole groups and every size of rest)
+// give the portable kernel's draws.
 TEST_P(Kernel, DrawsAreThePortableDraws) {
+  constexpr std::size_t kMostBlocks = 95;
   for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL, ~0ULL}) {
     const auto keys = mcpi::keys_for_seed(seed);
-    for (const std::uint64_t first : {0ULL, 5ULL, 0xFFFFFFFCULL, ~0ULL - 3}) {
-      for (const std::size_t count : {1U, 8U, 13U, 16U, 17U, 35U}) {
-        std::vector<std::uint16_t> expected(8 * count);
+    for (const std::uint64_t first : {0ULL, 5ULL, 0xFFFFFFFCULL, (1ULL << 32) - 37,
+                                      (1ULL << 63) - 45, (1ULL << 63) - 1, ~0ULL - 3, ~0ULL - 49}) {
+      // A call's draws are the first of a longer call's.
+      std::vector<std::uint16_t> expected(8 * kMostBlocks);
+      mcpi::kernel::draws_portable(keys, first, kMostBlocks, expected.data());
+      for (std::size_t count = 0; count <= kMostBlocks; ++count) {
         std::vector<std::uint16_t> actual(8 * count + 8, 0xFFFF);
-        mcpi::kernel::draws_portable(keys, first, count, expected.data());
         GetParam().draws(keys, first, count, actual.data());
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), actual.begin()))
+        EXPECT_TRUE(std::equal(actual.begin(), actual.end() - 8, expected.begin()))
             << "seed " << seed << ", block " << first << ", count " << count;
         EXPECT_EQ(actual[8 * count], 0xFFFF) << "wrote past the end, count " << count;
       }
@@ -138,7 +160,6 @@ TEST(Random, DrawsStayInRangeAndReachBothEnds) {
   int highest = 0;
   for (int i = 0; i < 2'000'000; ++i) {
     const int draw = mcpi::rand();
-    ASSERT_GE(draw, 0);
     ASSERT_LE(draw, mcpi::kRandMax);
     lowest = std::min(lowest, draw);
     highest = std::max(highest, draw);
@@ -157,6 +178,39 @@ TEST(Random, SameSeedSameDrawsOtherSeedOtherDraws) {
       same += a[i] == b[i] ? 1U : 0U;
     }
     EXPECT_LE(same, 3U) << "seed " << other;  // 1000 / 32768 expected by chance
+  }
+}
+
+// rand() encrypts the stream ahead in batches; across them it still gives
+// the stream's draws in order.
+TEST(Random, RandGivesTheStreamAcrossItsRefills) {
+  for (const std::uint64_t seed : {0ULL, 1766361600ULL}) {
+    EXPECT_EQ(first_draws(seed, 600), mcpi::testing::portable_draws(seed, 600)) << "seed " << seed;
+  }
+}
+
+// A fill after any number of rand() calls, inside rand()'s batch of 256
+// draws, at its end or past it, gives the stream's next draws and leaves
+// rand() right after them.
+TEST(Random, FillAmidRandCallsGivesTheStreamsDraws) {
+  constexpr std::uint64_t kSeed = 5;
+  const auto expected = mcpi::testing::portable_draws(kSeed, 1000);
+  for (const std::size_t before : {0U, 1U, 8U, 255U, 256U, 257U}) {
+    for (const std::size_t size : {1U, 7U, 8U, 9U, 255U, 256U, 300U}) {
+      mcpi::srand(kSeed);
+      std::vector<std::uint16_t> actual(before);
+      for (auto& d : actual) {
+        d = static_cast<std::uint16_t>(mcpi::rand());
+      }
+      std::vector<std::uint16_t> part(size);
+      mcpi::rand_fill(part);
+      actual.insert(actual.end(), part.begin(), part.end());
+      for (int i = 0; i < 300; ++i) {
+        actual.push_back(static_cast<std::uint16_t>(mcpi::rand()));
+      }
+      EXPECT_TRUE(std::equal(actual.begin(), actual.end(), expected.begin()))
+          << before << " draws, then a fill of " << size;
+    }
   }
 }
 

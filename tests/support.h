@@ -24,6 +24,15 @@ inline std::vector<std::uint16_t> draws_of(std::uint64_t seed, std::size_t count
   return draws;
 }
 
+// The first `count` draws of the stream of `seed` from the portable kernel
+// alone, past rand()'s buffer: draw n is block n / 8's draw n % 8.
+inline std::vector<std::uint16_t> portable_draws(std::uint64_t seed, std::size_t count) {
+  std::vector<std::uint16_t> draws(count + 7);
+  kernel::draws_portable(mcpi::keys_for_seed(seed), 0, (count + 7) / 8, draws.data());
+  draws.resize(count);
+  return draws;
+}
+
 // The lines of a program's output, without their line ends, LF or CR LF.
 inline std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -47,7 +49,7 @@ TEST(TrialLoop, DispatchedLoopCountsAsThePlainLoop) {
 // Whichever path runs, the stream goes on after the trials' draws, whether
 // they start on a block boundary or inside a block.
 TEST(TrialLoop, DispatchedLoopLeavesTheStreamAfterItsDraws) {
-  for (const int draws_before : {0, 1, 8}) {
+  for (const int draws_before : {0, 1, 8, 255, 256, 257}) {
     mcpi::srand(99);
     for (int i = 0; i < draws_before; ++i) {
       mcpi::rand();
@@ -64,24 +66,88 @@ TEST(TrialLoop, DispatchedLoopLeavesTheStreamAfterItsDraws) {
   }
 }
 
+// Amid rand() calls, on a block boundary inside rand()'s batch of 256 draws,
+// at its end, past it or inside a block, the trials take the stream's next
+// draws, and rand() goes on after them: all against the portable kernel's
+// draws, not the stream under test.
+TEST(TrialLoop, DispatchedLoopAmidRandCallsTakesTheStreamsDraws) {
+  constexpr std::uint64_t kSeed = 1766361600;
+  const auto expected = mcpi::testing::portable_draws(kSeed, 3000);
+  for (const std::size_t before : {0U, 1U, 8U, 255U, 256U, 257U}) {
+    for (const std::int32_t trials : {0, 1, 4, 64, 128, 400, 1003}) {
+      mcpi::srand(kSeed);
+      for (std::size_t i = 0; i < before; ++i) {
+        mcpi::rand();
+      }
+      const std::int32_t hits = mcpi::run_trials(trials);
+      std::vector<std::uint16_t> after(300);
+      for (auto& d : after) {
+        d = static_cast<std::uint16_t>(mcpi::rand());
+      }
+
+      const auto trial_draws = expected.begin() + static_cast<std::ptrdiff_t>(before);
+      std::int32_t expected_hits = 0;
+      for (std::ptrdiff_t i = 0; i < 2 * trials; i += 2) {
+        expected_hits += mcpi::is_hit(trial_draws[i], trial_draws[i + 1]) ? 1 : 0;
+      }
+      EXPECT_EQ(hits, expected_hits) << before << " draws, then " << trials << " trials";
+      EXPECT_TRUE(std::equal(after.begin(), after.end(), trial_draws + 2 * trials))
+          << before << " draws, then " << trials << " trials";
+    }
+  }
+}
+
+// A negative count stops the program before it draws, with a line naming
+// the function and the count.
+TEST(TrialLoopDeathTest, NegativeCountsStopTheProgram) {
+#if GTEST_HAS_DEATH_TEST
+  mcpi::srand(1);
+  EXPECT_DEATH(mcpi::run_trials(-4), "run_trials: -4 trials");
+  EXPECT_DEATH(mcpi::run_trials_plain(-1), "run_trials_plain: -1 trials");
+#else
+  GTEST_SKIP() << "no death tests on this platform";
+#endif
+}
+
 using KernelTrials = mcpi::testing::KernelTest;
+using KernelTrialsDeathTest = mcpi::testing::KernelTest;
+
+// One block more than the int32_t count holds stops every kernel's trials at
+// once: without the check the call would run for seconds and return a count
+// that wrapped.
+TEST_P(KernelTrialsDeathTest, MoreBlocksThanTheCountHoldsStopTheProgram) {
+  EXPECT_EQ(mcpi::kernel::kMaxTrialBlocks, 536870911U);  // (2^31 - 1) / 4
+#if GTEST_HAS_DEATH_TEST
+  const auto keys = mcpi::keys_for_seed(1);
+  EXPECT_DEATH(GetParam().trials(keys, 0, mcpi::kernel::kMaxTrialBlocks + 1),
+               "trials_.*: 536870912 blocks");
+#else
+  GTEST_SKIP() << "no death tests on this platform";
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(Built, KernelTrialsDeathTest, testing::ValuesIn(mcpi::kernel::built()),
+                         mcpi::testing::kernel_name);
 
 // Any start block (the counter crosses 2^32 and wraps at 2^64) and count
 // (whole groups of lanes and every size of rest) give the hits of the plain
 // loop on the same draws.
 TEST_P(KernelTrials, CountAsThePlainLoopOnTheSameDraws) {
+  constexpr std::size_t kMostBlocks = 95;  // two whole groups of 32 and every rest
   for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL}) {
     const auto keys = mcpi::keys_for_seed(seed);
-    for (const std::uint64_t first : {0ULL, 3ULL, 0xFFFFFFFCULL, ~0ULL - 20}) {
-      for (std::size_t blocks = 0; blocks <= 40; ++blocks) {
-        std::vector<std::uint16_t> draws(8 * blocks);
-        mcpi::kernel::draws_portable(keys, first, blocks, draws.data());
-        std::int32_t expected = 0;
-        for (std::size_t i = 0; i < draws.size(); i += 2) {
-          expected += mcpi::is_hit(draws[i], draws[i + 1]) ? 1 : 0;
-        }
+    for (const std::uint64_t first :
+         {0ULL, 3ULL, 5ULL, 0xFFFFFFFCULL, (1ULL << 32) - 37, (1ULL << 63) - 45, (1ULL << 63) - 1,
+          ~0ULL - 20, ~0ULL - 49}) {
+      std::vector<std::uint16_t> draws(8 * kMostBlocks);
+      mcpi::kernel::draws_portable(keys, first, kMostBlocks, draws.data());
+      std::int32_t expected = 0;  // the hits of the first `blocks` blocks
+      for (std::size_t blocks = 0; blocks <= kMostBlocks; ++blocks) {
         EXPECT_EQ(GetParam().trials(keys, first, blocks), expected)
             << "seed " << seed << ", block " << first << ", " << blocks << " blocks";
+        for (std::size_t i = 8 * blocks; i < 8 * blocks + 8 && blocks < kMostBlocks; i += 2) {
+          expected += mcpi::is_hit(draws[i], draws[i + 1]) ? 1 : 0;
+        }
       }
     }
   }
