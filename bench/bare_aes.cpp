@@ -68,8 +68,10 @@ __attribute__((target("aes,vaes,avx2"))) std::uint64_t bare_vaes(const aes128::R
   const __m256i two = _mm256_set_epi64x(0, 2, 0, 2);
   for (std::size_t i = 0; i < blocks; i += 16) {
     // Summed unsigned, then converted: no signed overflow at 2^63 - 1.
-    __m256i counters = _mm256_set_epi64x(0, static_cast<long long>(std::uint64_t{i} + 1), 0,
-                                         static_cast<long long>(std::uint64_t{i}));
+    const std::uint64_t first = i;
+    const std::uint64_t second = first + 1;
+    __m256i counters =
+        _mm256_set_epi64x(0, static_cast<long long>(second), 0, static_cast<long long>(first));
     __m256i s[8];  // NOLINT(*-avoid-c-arrays)
 #pragma GCC unroll 8
     for (__m256i& lane : s) {

@@ -29,8 +29,9 @@ MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
 MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
   // The next counter is summed unsigned, as the counter wraps at 2^64; a sum
   // in long long would overflow at 2^63 - 1.
+  const std::uint64_t second = first + 1;
   __m256i counters =
-      _mm256_set_epi64x(0, static_cast<long long>(first + 1), 0, static_cast<long long>(first));
+      _mm256_set_epi64x(0, static_cast<long long>(second), 0, static_cast<long long>(first));
   const __m256i two = _mm256_set_epi64x(0, 2, 0, 2);
 #pragma GCC unroll 8
   for (__m256i& lane : s) {

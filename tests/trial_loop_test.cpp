@@ -87,11 +87,12 @@ TEST(TrialLoop, DispatchedLoopAmidRandCallsTakesTheStreamsDraws) {
 
       const auto trial_draws = expected.begin() + static_cast<std::ptrdiff_t>(before);
       std::int32_t expected_hits = 0;
-      for (std::ptrdiff_t i = 0; i < 2 * trials; i += 2) {
+      const auto trial_draw_count = 2 * static_cast<std::ptrdiff_t>(trials);
+      for (std::ptrdiff_t i = 0; i < trial_draw_count; i += 2) {
         expected_hits += mcpi::is_hit(trial_draws[i], trial_draws[i + 1]) ? 1 : 0;
       }
       EXPECT_EQ(hits, expected_hits) << before << " draws, then " << trials << " trials";
-      EXPECT_TRUE(std::equal(after.begin(), after.end(), trial_draws + 2 * trials))
+      EXPECT_TRUE(std::equal(after.begin(), after.end(), trial_draws + trial_draw_count))
           << before << " draws, then " << trials << " trials";
     }
   }
