@@ -80,28 +80,26 @@ bool has_neon() {
 #endif
 
 // The bitsliced kernel beats the reference's tables only in 128-bit vector
-// registers: SSE2 (every x86-64) and NEON. Elsewhere its vectors become
-// pairs of 64-bit integers, which lose to tables; there it is still built
-// and tested, but ranked below the reference, so that it is never picked.
-#if defined(MCPI_HAVE_BITSLICED) && (defined(__SSE2__) || defined(__ARM_NEON))
-#define MCPI_BITSLICED_KERNEL Kernel{"bitsliced", always, draws_bitsliced, trials_bitsliced},
-#elif defined(MCPI_HAVE_BITSLICED) && defined(__arm__)
-#define MCPI_BITSLICED_KERNEL Kernel{"bitsliced-neon", has_neon, draws_bitsliced, trials_bitsliced},
-#elif defined(MCPI_HAVE_BITSLICED)
-#define MCPI_SLOW_BITSLICED_KERNEL Kernel{"bitsliced", always, draws_bitsliced, trials_bitsliced},
-#endif
-#if !defined(MCPI_BITSLICED_KERNEL)
-#define MCPI_BITSLICED_KERNEL
-#endif
-#if !defined(MCPI_SLOW_BITSLICED_KERNEL)
-#define MCPI_SLOW_BITSLICED_KERNEL
+// registers: SSE2 (every x86-64) and NEON (on 32-bit ARM, asked at run time
+// by has_neon). Elsewhere its vectors become pairs of 64-bit integers, which
+// lose to tables; there it is still built and tested, but ranked below the
+// reference, so that it is never picked.
+#if defined(MCPI_HAVE_BITSLICED) && (defined(__SSE2__) || defined(__arm__) || defined(__ARM_NEON))
+#define MCPI_BITSLICED_IN_VECTORS
 #endif
 
 constexpr std::array kBuilt = {
-    MCPI_SLOW_BITSLICED_KERNEL Kernel{"portable", always, draws_portable, trials_portable},
-    MCPI_BITSLICED_KERNEL
+#if defined(MCPI_HAVE_BITSLICED) && !defined(MCPI_BITSLICED_IN_VECTORS)
+    Kernel{"bitsliced", always, draws_bitsliced, trials_bitsliced},
+#endif
+    Kernel{"portable", always, draws_portable, trials_portable},
+#if defined(MCPI_BITSLICED_IN_VECTORS) && defined(__arm__) && !defined(__ARM_NEON)
+    Kernel{"bitsliced-neon", has_neon, draws_bitsliced, trials_bitsliced},
+#elif defined(MCPI_BITSLICED_IN_VECTORS)
+    Kernel{"bitsliced", always, draws_bitsliced, trials_bitsliced},
+#endif
 #if defined(MCPI_HAVE_AES_NI)
-        Kernel{"aes-ni", has_aes_ni, draws_aes_ni, trials_aes_ni},
+    Kernel{"aes-ni", has_aes_ni, draws_aes_ni, trials_aes_ni},
     Kernel{"vaes", has_vaes, draws_vaes, trials_vaes},
 #endif
 #if defined(MCPI_HAVE_ARMV8_AES)

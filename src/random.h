@@ -13,8 +13,9 @@
 // of the other. The C library's rand() is no option: its range here is
 // 0..2^31-1, and its streams are tied to a 32-bit seed. Because draw n needs no
 // earlier draw, whole batches are made at once, by the fastest kernel this CPU
-// runs (kernel.h: AES-NI, VAES, the ARMv8 Cryptography Extension or plain
-// C++); with AES instructions a run takes a few hundredths of a second.
+// runs (kernel.h: AES-NI, VAES, the ARMv8 Cryptography Extension, bit planes
+// in vector registers, or plain C++); with AES instructions a run takes a few
+// hundredths of a second.
 //
 // What it guarantees: every draw is uniform on 0..32767 and independent of
 // the others, as far as AES is indistinguishable from a random permutation
