@@ -7,9 +7,12 @@
 // bytes of row r, the bytes of column c in lane c, each block of the group in
 // one bit of every lane. SubBytes is then a Boolean circuit on the eight
 // planes of a row, ShiftRows a rotation of the lanes of a row, and MixColumns
-// exclusive ors of whole rows: nothing handles single bytes until the way
-// back to draws at the end.
+// exclusive ors of whole rows: nothing in a group's rounds handles single
+// bytes. The counters of a run of 256 blocks differ only in byte 0, so all
+// of their first two rounds but the path of byte 0 is worked out once per
+// run, from bytes.
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -171,24 +174,60 @@ MCPI_INLINE void key_planes(const aes128::RoundKeys& keys, KeyPlanes& out) {
   const Vector t43 = t29 ^ t40;
   const Vector t44 = t33 ^ t37;
   const Vector t45 = t42 ^ t41;
-  const Vector z0 = t44 & y15;
-  const Vector z1 = t37 & y6;
-  const Vector z2 = t33 & u7;
-  const Vector z3 = t43 & y16;
-  const Vector z4 = t40 & y1;
-  const Vector z5 = t29 & y7;
-  const Vector z6 = t42 & y11;
-  const Vector z7 = t45 & y17;
-  const Vector z8 = t41 & y10;
-  const Vector z9 = t44 & y12;
-  const Vector z10 = t37 & y3;
-  const Vector z11 = t33 & y4;
-  const Vector z12 = t43 & y13;
-  const Vector z13 = t40 & y5;
-  const Vector z14 = t29 & y2;
-  const Vector z15 = t42 & y9;
-  const Vector z16 = t45 & y14;
-  const Vector z17 = t41 & y8;
+
+  // The products below need most of the top layer's sums again. Held in
+  // registers all along, they crowd out the inversion's values, which then
+  // go to the stack and back on the circuit's longest path. Loading the
+  // inputs again and repeating the sums (r_ for reloaded) costs twenty
+  // exclusive ors off that path and measured faster; the fence keeps the
+  // compiler from reusing the first loads and sums.
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  const Vector r_u0 = s[7][r];
+  const Vector r_u1 = s[6][r];
+  const Vector r_u2 = s[5][r];
+  const Vector r_u3 = s[4][r];
+  const Vector r_u4 = s[3][r];
+  const Vector r_u5 = s[2][r];
+  const Vector r_u6 = s[1][r];
+  const Vector r_u7 = s[0][r];
+  const Vector r_y14 = r_u3 ^ r_u5;
+  const Vector r_y13 = r_u0 ^ r_u6;
+  const Vector r_y9 = r_u0 ^ r_u3;
+  const Vector r_y8 = r_u0 ^ r_u5;
+  const Vector r_t0 = r_u1 ^ r_u2;
+  const Vector r_y1 = r_t0 ^ r_u7;
+  const Vector r_y4 = r_y1 ^ r_u3;
+  const Vector r_y12 = r_y13 ^ r_y14;
+  const Vector r_y2 = r_y1 ^ r_u0;
+  const Vector r_y5 = r_y1 ^ r_u6;
+  const Vector r_y3 = r_y5 ^ r_y8;
+  const Vector r_t1 = r_u4 ^ r_y12;
+  const Vector r_y15 = r_t1 ^ r_u5;
+  const Vector r_y20 = r_t1 ^ r_u1;
+  const Vector r_y6 = r_y15 ^ r_u7;
+  const Vector r_y10 = r_y15 ^ r_t0;
+  const Vector r_y11 = r_y20 ^ r_y9;
+  const Vector r_y7 = r_u7 ^ r_y11;
+  const Vector r_y17 = r_y10 ^ r_y11;
+  const Vector r_y16 = r_t0 ^ r_y11;
+  const Vector z0 = t44 & r_y15;
+  const Vector z1 = t37 & r_y6;
+  const Vector z2 = t33 & r_u7;
+  const Vector z3 = t43 & r_y16;
+  const Vector z4 = t40 & r_y1;
+  const Vector z5 = t29 & r_y7;
+  const Vector z6 = t42 & r_y11;
+  const Vector z7 = t45 & r_y17;
+  const Vector z8 = t41 & r_y10;
+  const Vector z9 = t44 & r_y12;
+  const Vector z10 = t37 & r_y3;
+  const Vector z11 = t33 & r_y4;
+  const Vector z12 = t43 & r_y13;
+  const Vector z13 = t40 & r_y5;
+  const Vector z14 = t29 & r_y2;
+  const Vector z15 = t42 & r_y9;
+  const Vector z16 = t45 & r_y14;
+  const Vector z17 = t41 & r_y8;
 
   // Bottom linear layer.
   const Vector t46 = z15 ^ z16;
@@ -287,34 +326,108 @@ MCPI_INLINE void shift_rows_add_key(Planes& s, const Planes& key) {
   }
 }
 
-// The group of blocks first .. first + 31, first a multiple of 32, encrypted.
-MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& key_planes,
-                               std::uint64_t first, Planes& s) {
-  // The counters, with the first round key added, agree in every byte but
-  // the low five bits of byte 0, which number the blocks of the group.
+// What the eight groups of a run of 256 blocks share. Their counters, with
+// the first round key added, agree in every byte but byte 0, so after the
+// first round the blocks differ in column 0 alone, and there only through
+// v = S(byte 0): MixColumns makes the column (2v, v, v, 3v) + rest_column, of
+// the three other bytes. The other columns, and their second SubBytes, are
+// the same in every block: rest_rows, with lane 0 left clear.
+MCPI_INLINE void shared_rounds(const aes128::RoundKeys& keys, std::uint64_t first,
+                               Vector (&rest_column)[8],  // NOLINT(*-avoid-c-arrays)
+                               Planes& rest_rows) {
   aes128::Block start = keys[0];
   for (std::size_t i = 0; i < 8; ++i) {
     start[i] ^= static_cast<std::uint8_t>(first >> (8 * i));
   }
-  broadcast_row(start, 0, s);
-#pragma GCC unroll 5
-  for (std::size_t b = 0; b < 5; ++b) {
-    s[b][0] ^= Vector{kBlockBits[b], 0, 0, 0};
+  // SubBytes without 0x63 and ShiftRows, byte 0 left out; then MixColumns
+  // and the second round key, which carries the 0x63.
+  aes128::Block shifted{};
+  for (std::size_t i = 1; i < 16; ++i) {
+    const std::size_t c = i / 4;
+    const std::size_t r = i % 4;
+    shifted[i] =
+        static_cast<std::uint8_t>(aes128::detail::kSbox[start[4 * ((c + r) % 4) + r]] ^ 0x63U);
+  }
+  aes128::Block mixed{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::size_t c = i / 4;
+    const std::size_t r = i % 4;
+    const std::uint8_t a0 = shifted[4 * c + r];
+    const std::uint8_t a1 = shifted[4 * c + (r + 1) % 4];
+    mixed[i] = static_cast<std::uint8_t>(aes128::detail::xtime(a0 ^ a1) ^ a1 ^
+                                         shifted[4 * c + (r + 2) % 4] ^
+                                         shifted[4 * c + (r + 3) % 4] ^ keys[1][i] ^ 0x63U);
+  }
+  const Vector column = {mixed[0], mixed[1], mixed[2], mixed[3]};
+  Vector rows[4];  // NOLINT(*-avoid-c-arrays)
+  for (std::size_t r = 0; r < 4; ++r) {
+    rows[r] = Vector{0, 0x63U ^ aes128::detail::kSbox[mixed[4 + r]],
+                     0x63U ^ aes128::detail::kSbox[mixed[8 + r]],
+                     0x63U ^ aes128::detail::kSbox[mixed[12 + r]]};
+  }
+  for (std::size_t b = 0; b < 8; ++b) {
+    rest_column[b] = -((column >> b) & 1U);
+    for (std::size_t r = 0; r < 4; ++r) {
+      rest_rows[b][r] = -((rows[r] >> b) & 1U);
+    }
+  }
+}
+
+// The callers set the shared parts before the first group that reads them
+// (their run starts as no run's number), which GCC cannot follow.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+// The group of blocks first .. first + 31, first a multiple of 32, encrypted,
+// from the parts that it shares with its run of 256 blocks.
+MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& key_planes,
+                               std::uint64_t first,
+                               const Vector (&rest_column)[8],  // NOLINT(*-avoid-c-arrays)
+                               const Planes& rest_rows, Planes& s) {
+  // Byte 0 of the counters, with the first round key added, in lane 0 of
+  // row 0: its low five bits number the blocks of the group.
+  const std::uint32_t byte0 = keys[0][0] ^ (first & 0xFFU);
+#pragma GCC unroll 8
+  for (std::size_t b = 0; b < 8; ++b) {
+    const std::uint32_t plane = -((byte0 >> b) & 1U) ^ (b < 5 ? kBlockBits[b] : 0U);
+    s[b][0] = Vector{plane, 0, 0, 0};
+  }
+  sub_bytes(s, 0);  // v, in lane 0
+  // Column 0 after the first round, its row r in lane r of row 0, so that
+  // one pass of the circuit makes its second SubBytes.
+  Vector v[8];  // NOLINT(*-avoid-c-arrays)
+#pragma GCC unroll 8
+  for (std::size_t b = 0; b < 8; ++b) {
+    v[b] = __builtin_shufflevector(s[b][0], s[b][0], 0, 0, 0, 0);
+  }
+  constexpr Vector kDoubledLanes = {~0U, 0, 0, ~0U};  // 2v in rows 0 and 3
+  constexpr Vector kPlainLanes = {0, ~0U, ~0U, ~0U};  // v in rows 1 to 3
+#pragma GCC unroll 8
+  for (std::size_t b = 0; b < 8; ++b) {
+    Vector doubled = v[7];
+    if (b > 0) {
+      doubled = v[b - 1];
+      if (b == 1 || b == 3 || b == 4) {
+        doubled ^= v[7];
+      }
+    }
+    s[b][0] = (doubled & kDoubledLanes) ^ (v[b] & kPlainLanes) ^ rest_column[b];
   }
   sub_bytes(s, 0);
-  // Rows 1 to 3 hold the same bytes in every block: their first SubBytes
-  // comes from the table.
-  aes128::Block substituted{};
-  for (std::size_t i = 0; i < 16; ++i) {
-    substituted[i] = static_cast<std::uint8_t>(aes128::detail::kSbox[start[i]] ^ 0x63U);
+  // Back to rows: lane r of that row is lane 0 of row r.
+#pragma GCC unroll 8
+  for (std::size_t b = 0; b < 8; ++b) {
+    const Vector column = s[b][0];
+    s[b][0] = __builtin_shufflevector(column, rest_rows[b][0], 0, 5, 6, 7);
+    s[b][1] = __builtin_shufflevector(column, rest_rows[b][1], 1, 5, 6, 7);
+    s[b][2] = __builtin_shufflevector(column, rest_rows[b][2], 2, 5, 6, 7);
+    s[b][3] = __builtin_shufflevector(column, rest_rows[b][3], 3, 5, 6, 7);
   }
-#pragma GCC unroll 3
-  for (std::size_t r = 1; r < 4; ++r) {
-    broadcast_row(substituted, r, s);
-  }
-  shift_rows_mix_columns_add_key(s, key_planes[0]);
+  shift_rows_mix_columns_add_key(s, key_planes[1]);
 #pragma GCC unroll 1
-  for (std::size_t round = 2; round < 10; ++round) {
+  for (std::size_t round = 3; round < 10; ++round) {
     sub_bytes(s);
     shift_rows_mix_columns_add_key(s, key_planes[round - 1]);
   }
@@ -412,11 +525,18 @@ MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std::uint64_t fi
                                  std::size_t count, std::uint16_t* out) {
   KeyPlanes k;
   key_planes(keys, k);
+  Vector rest_column[8];  // NOLINT(*-avoid-c-arrays)
+  Planes rest_rows;
+  std::uint64_t run = ~std::uint64_t{0};  // none yet: first / 256 < 2^56
   Planes s;
   while (count > 0) {
     const std::size_t lo = first % kGroup;
     const std::size_t hi = count < kGroup - lo ? lo + count : kGroup;
-    encrypt_group(keys, k, first - lo, s);
+    if (first / 256 != run) {
+      run = first / 256;
+      shared_rounds(keys, first, rest_column, rest_rows);
+    }
+    encrypt_group(keys, k, first - lo, rest_column, rest_rows, s);
     store_draws(s, lo, hi, out);
     out += 8 * (hi - lo);
     first += hi - lo;
@@ -429,12 +549,19 @@ MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys, std::ui
   check_trial_blocks(__func__, blocks);
   KeyPlanes k;
   key_planes(keys, k);
+  Vector rest_column[8];  // NOLINT(*-avoid-c-arrays)
+  Planes rest_rows;
+  std::uint64_t run = ~std::uint64_t{0};  // none yet: first / 256 < 2^56
   Planes s;
   std::int32_t hits = 0;
   while (blocks > 0) {
     const std::size_t lo = first % kGroup;
     const std::size_t hi = blocks < kGroup - lo ? lo + blocks : kGroup;
-    encrypt_group(keys, k, first - lo, s);
+    if (first / 256 != run) {
+      run = first / 256;
+      shared_rounds(keys, first, rest_column, rest_rows);
+    }
+    encrypt_group(keys, k, first - lo, rest_column, rest_rows, s);
     if (lo == 0 && hi == kGroup) {
       hits += count_hits(s);
     } else {
@@ -450,5 +577,9 @@ MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys, std::ui
   }
   return hits;
 }
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 }  // namespace mcpi::kernel

@@ -111,7 +111,8 @@ TEST_P(Kernel, DrawsMatchTheKnownAnswers) {
 }
 
 // Any key, start block (aligned to a group of lanes or not; the counter
-// crosses 2^32 and 2^63 and wraps at 2^64) and count (up to three groups of
+// crosses 2^32 and 2^63 and wraps at 2^64, and with them runs of 256 blocks,
+// whose first rounds the bitsliced kernel shares) and count (up to three groups of
 // the widest kernel, 32 blocks, so two whole groups and every size of rest)
 // give the portable kernel's draws.
 TEST_P(Kernel, DrawsAreThePortableDraws) {
