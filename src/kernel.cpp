@@ -4,7 +4,7 @@
 
 #include <array>
 
-#if defined(MCPI_HAVE_AES_NI)
+#if defined(MCPI_HAVE_AES_NI) || defined(MCPI_HAVE_BITSLICED_AVX)
 #include <cpuid.h>
 #endif
 #if defined(__linux__) && ((defined(MCPI_HAVE_ARMV8_AES) && !defined(__ARM_FEATURE_AES)) || \
@@ -17,39 +17,50 @@ namespace {
 
 bool always() { return true; }
 
-#if defined(MCPI_HAVE_AES_NI)
-// CPUID.1:ECX and CPUID.7.0:EBX/ECX feature bits.
-constexpr unsigned kAesBit = 1U << 25U;
+#if defined(MCPI_HAVE_AES_NI) || defined(MCPI_HAVE_BITSLICED_AVX)
+// CPUID.1:ECX feature bits.
 constexpr unsigned kOsxsaveBit = 1U << 27U;
 constexpr unsigned kAvxBit = 1U << 28U;
-constexpr unsigned kAvx2Bit = 1U << 5U;
-constexpr unsigned kVaesBit = 1U << 9U;
 
-bool has_aes_ni() {
+unsigned cpuid1_ecx() {
   unsigned a = 0;
   unsigned b = 0;
   unsigned c = 0;
   unsigned d = 0;
-  return __get_cpuid(1, &a, &b, &c, &d) != 0 && (c & kAesBit) != 0;
+  return __get_cpuid(1, &a, &b, &c, &d) != 0 ? c : 0U;
 }
 
-// VAES with AVX2, and an OS that saves the 256-bit registers on a switch.
-bool has_vaes() {
-  unsigned a = 0;
-  unsigned b = 0;
-  unsigned c = 0;
-  unsigned d = 0;
-  if (__get_cpuid(1, &a, &b, &c, &d) == 0 || (c & kAesBit) == 0 || (c & kOsxsaveBit) == 0 ||
-      (c & kAvxBit) == 0) {
+// AVX, and an OS that saves its registers on a switch.
+bool has_avx() {
+  const unsigned c = cpuid1_ecx();
+  if ((c & kOsxsaveBit) == 0 || (c & kAvxBit) == 0) {
     return false;
   }
   unsigned xcr0 = 0;
   unsigned xcr0_high = 0;
   __asm__("xgetbv" : "=a"(xcr0), "=d"(xcr0_high) : "c"(0));
   constexpr unsigned kSseAndAvxState = 0x6;
-  if ((xcr0 & kSseAndAvxState) != kSseAndAvxState) {
+  return (xcr0 & kSseAndAvxState) == kSseAndAvxState;
+}
+#endif
+
+#if defined(MCPI_HAVE_AES_NI)
+// CPUID.1:ECX and CPUID.7.0:EBX/ECX feature bits.
+constexpr unsigned kAesBit = 1U << 25U;
+constexpr unsigned kAvx2Bit = 1U << 5U;
+constexpr unsigned kVaesBit = 1U << 9U;
+
+bool has_aes_ni() { return (cpuid1_ecx() & kAesBit) != 0; }
+
+// VAES with AVX2.
+bool has_vaes() {
+  if (!has_aes_ni() || !has_avx()) {
     return false;
   }
+  unsigned a = 0;
+  unsigned b = 0;
+  unsigned c = 0;
+  unsigned d = 0;
   return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & kAvx2Bit) != 0 && (c & kVaesBit) != 0;
 }
 #endif
@@ -97,6 +108,9 @@ constexpr std::array kBuilt = {
     Kernel{"bitsliced-neon", has_neon, draws_bitsliced, trials_bitsliced},
 #elif defined(MCPI_BITSLICED_IN_VECTORS)
     Kernel{"bitsliced", always, draws_bitsliced, trials_bitsliced},
+#endif
+#if defined(MCPI_HAVE_BITSLICED_AVX)
+    Kernel{"bitsliced-avx", has_avx, draws_bitsliced_avx, trials_bitsliced_avx},
 #endif
 #if defined(MCPI_HAVE_AES_NI)
     Kernel{"aes-ni", has_aes_ni, draws_aes_ni, trials_aes_ni},

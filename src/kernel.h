@@ -69,6 +69,12 @@ TrialsFunction trials_portable;
 #if defined(MCPI_HAVE_BITSLICED)
 DrawsFunction draws_bitsliced;
 TrialsFunction trials_bitsliced;
+#if defined(__x86_64__)
+// The same kernel in AVX's three-operand instructions.
+#define MCPI_HAVE_BITSLICED_AVX
+DrawsFunction draws_bitsliced_avx;
+TrialsFunction trials_bitsliced_avx;
+#endif
 #endif
 
 #if defined(MCPI_HAVE_AES_NI)

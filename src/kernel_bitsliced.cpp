@@ -90,9 +90,8 @@ MCPI_INLINE void key_planes(const aes128::RoundKeys& keys, KeyPlanes& out) {
 
 // SubBytes without its affine constant, on the eight planes of one row: the
 // Boyar-Peralta circuit of 113 gates, whose inputs and outputs number the
-// bits from the top (u0 is bit 7). It stays out of line: its temporaries
-// fill the registers by themselves, and so it runs as fast at -O2 as at -O3.
-[[gnu::noinline]] MCPI_TARGET void sub_bytes(Planes& s, std::size_t r) {
+// bits from the top (u0 is bit 7).
+MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
   const Vector u0 = s[7][r];
   const Vector u1 = s[6][r];
   const Vector u2 = s[5][r];
@@ -263,10 +262,26 @@ MCPI_INLINE void key_planes(const aes128::RoundKeys& keys, KeyPlanes& out) {
   s[0][r] = t48 ^ t60;
 }
 
+// The circuit stays out of line: its temporaries fill the registers by
+// themselves, and so it runs as fast at -O2 as at -O3. Each form of the
+// kernel has its own copy, in its own instructions.
+using SubBytesRow = void(Planes& s, std::size_t r);
+
+[[gnu::noinline]] MCPI_TARGET void sub_bytes_row(Planes& s, std::size_t r) {
+  sub_bytes_circuit(s, r);
+}
+
+#if defined(MCPI_HAVE_BITSLICED_AVX)
+[[gnu::noinline, gnu::target("avx")]] void sub_bytes_row_avx(Planes& s, std::size_t r) {
+  sub_bytes_circuit(s, r);
+}
+#endif
+
+template <SubBytesRow* SubBytes>
 MCPI_INLINE void sub_bytes(Planes& s) {
 #pragma GCC unroll 1
   for (std::size_t r = 0; r < 4; ++r) {
-    sub_bytes(s, r);
+    SubBytes(s, r);
   }
 }
 
@@ -382,6 +397,7 @@ MCPI_INLINE void shared_rounds(const aes128::RoundKeys& keys, std::uint64_t firs
 
 // The group of blocks first .. first + 31, first a multiple of 32, encrypted,
 // from the parts that it shares with its run of 256 blocks.
+template <SubBytesRow* SubBytes>
 MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& key_planes,
                                std::uint64_t first,
                                const Vector (&rest_column)[8],  // NOLINT(*-avoid-c-arrays)
@@ -394,7 +410,7 @@ MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& k
     const std::uint32_t plane = -((byte0 >> b) & 1U) ^ (b < 5 ? kBlockBits[b] : 0U);
     s[b][0] = Vector{plane, 0, 0, 0};
   }
-  sub_bytes(s, 0);  // v, in lane 0
+  SubBytes(s, 0);  // v, in lane 0
   // Column 0 after the first round, its row r in lane r of row 0, so that
   // one pass of the circuit makes its second SubBytes.
   Vector v[8];  // NOLINT(*-avoid-c-arrays)
@@ -415,7 +431,7 @@ MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& k
     }
     s[b][0] = (doubled & kDoubledLanes) ^ (v[b] & kPlainLanes) ^ rest_column[b];
   }
-  sub_bytes(s, 0);
+  SubBytes(s, 0);
   // Back to rows: lane r of that row is lane 0 of row r.
 #pragma GCC unroll 8
   for (std::size_t b = 0; b < 8; ++b) {
@@ -428,10 +444,10 @@ MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& k
   shift_rows_mix_columns_add_key(s, key_planes[1]);
 #pragma GCC unroll 1
   for (std::size_t round = 3; round < 10; ++round) {
-    sub_bytes(s);
+    sub_bytes<SubBytes>(s);
     shift_rows_mix_columns_add_key(s, key_planes[round - 1]);
   }
-  sub_bytes(s);
+  sub_bytes<SubBytes>(s);
   shift_rows_add_key(s, key_planes[9]);
 }
 
@@ -519,9 +535,8 @@ MCPI_INLINE std::int32_t count_hits(Planes& s) {
   return hits;
 }
 
-}  // namespace
-
-MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
+template <SubBytesRow* SubBytes>
+MCPI_INLINE void draws_in_groups(const aes128::RoundKeys& keys, std::uint64_t first,
                                  std::size_t count, std::uint16_t* out) {
   KeyPlanes k;
   key_planes(keys, k);
@@ -536,7 +551,7 @@ MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std::uint64_t fi
       run = first / 256;
       shared_rounds(keys, first, rest_column, rest_rows);
     }
-    encrypt_group(keys, k, first - lo, rest_column, rest_rows, s);
+    encrypt_group<SubBytes>(keys, k, first - lo, rest_column, rest_rows, s);
     store_draws(s, lo, hi, out);
     out += 8 * (hi - lo);
     first += hi - lo;
@@ -544,9 +559,9 @@ MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std::uint64_t fi
   }
 }
 
-MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
+template <SubBytesRow* SubBytes>
+MCPI_INLINE std::int32_t trials_in_groups(const aes128::RoundKeys& keys, std::uint64_t first,
                                           std::size_t blocks) {
-  check_trial_blocks(__func__, blocks);
   KeyPlanes k;
   key_planes(keys, k);
   Vector rest_column[8];  // NOLINT(*-avoid-c-arrays)
@@ -561,7 +576,7 @@ MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys, std::ui
       run = first / 256;
       shared_rounds(keys, first, rest_column, rest_rows);
     }
-    encrypt_group(keys, k, first - lo, rest_column, rest_rows, s);
+    encrypt_group<SubBytes>(keys, k, first - lo, rest_column, rest_rows, s);
     if (lo == 0 && hi == kGroup) {
       hits += count_hits(s);
     } else {
@@ -580,6 +595,32 @@ MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys, std::ui
 
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
+
+}  // namespace
+
+MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
+                                 std::size_t count, std::uint16_t* out) {
+  draws_in_groups<sub_bytes_row>(keys, first, count, out);
+}
+
+MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
+                                          std::size_t blocks) {
+  check_trial_blocks(__func__, blocks);
+  return trials_in_groups<sub_bytes_row>(keys, first, blocks);
+}
+
+#if defined(MCPI_HAVE_BITSLICED_AVX)
+[[gnu::target("avx")]] void draws_bitsliced_avx(const aes128::RoundKeys& keys, std::uint64_t first,
+                                                std::size_t count, std::uint16_t* out) {
+  draws_in_groups<sub_bytes_row_avx>(keys, first, count, out);
+}
+
+[[gnu::target("avx")]] std::int32_t trials_bitsliced_avx(const aes128::RoundKeys& keys,
+                                                         std::uint64_t first, std::size_t blocks) {
+  check_trial_blocks(__func__, blocks);
+  return trials_in_groups<sub_bytes_row_avx>(keys, first, blocks);
+}
 #endif
 
 }  // namespace mcpi::kernel
