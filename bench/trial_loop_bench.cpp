@@ -5,8 +5,8 @@
 // on a shared machine the slow runs measure the neighbours.
 //
 // Each BM_Trials/<name> calls that kernel directly, whatever this CPU would
-// pick: BM_Trials/portable and BM_Trials/bitsliced are the paths of CPUs
-// without AES instructions.
+// pick: BM_Trials/portable, BM_Trials/bitsliced and BM_Trials/bitsliced-avx
+// are the paths of CPUs without AES instructions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>

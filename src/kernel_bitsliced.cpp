@@ -1,6 +1,8 @@
 // The bitsliced kernel, for CPUs without AES instructions: AES-128 on 32
 // counter blocks at once, on the compilers' generic vector types, so that one
-// source becomes SSE2 on x86-64 and NEON on ARM.
+// source becomes SSE2 on x86-64 and NEON on ARM. On x86-64 it is compiled a
+// second time for AVX (the _avx entry points), whose three-operand
+// instructions save the register copies that SSE2 needs.
 //
 // A group is the 32 blocks whose counters differ only in their low five bits.
 // Its state is 32 vectors of four 32-bit lanes, planes[b][r]: bit b of the
