@@ -181,8 +181,11 @@ MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
   // go to the stack and back on the circuit's longest path. Loading the
   // inputs again and repeating the sums (r_ for reloaded) costs twenty
   // exclusive ors off that path and measured faster; the fence keeps the
-  // compiler from reusing the first loads and sums.
+  // compiler from reusing the first loads and sums. AArch64's 32 vector
+  // registers hold them all, so there the compiler may reuse them, and does.
+#if !defined(__aarch64__)
   std::atomic_signal_fence(std::memory_order_seq_cst);
+#endif
   const Vector r_u0 = s[7][r];
   const Vector r_u1 = s[6][r];
   const Vector r_u2 = s[5][r];
