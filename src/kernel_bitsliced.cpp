@@ -36,6 +36,12 @@
 // registers; the one out-of-line helper carries the entry points' target.
 #define MCPI_INLINE [[gnu::always_inline]] inline
 
+// The functions that run the loop start on a 64-byte boundary: the same
+// instructions took a fifth longer where the linker happened to put them at
+// another offset within a cache line (measured on Zen 3), which made their
+// speed a matter of what else the binary holds.
+#define MCPI_ALIGNED [[gnu::aligned(64)]]
+
 namespace mcpi::kernel {
 namespace {
 
@@ -272,12 +278,13 @@ MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
 // kernel has its own copy, in its own instructions.
 using SubBytesRow = void(Planes& s, std::size_t r);
 
-[[gnu::noinline]] MCPI_TARGET void sub_bytes_row(Planes& s, std::size_t r) {
+[[gnu::noinline]] MCPI_ALIGNED MCPI_TARGET void sub_bytes_row(Planes& s, std::size_t r) {
   sub_bytes_circuit(s, r);
 }
 
 #if defined(MCPI_HAVE_BITSLICED_AVX)
-[[gnu::noinline, gnu::target("avx")]] void sub_bytes_row_avx(Planes& s, std::size_t r) {
+[[gnu::noinline, gnu::target("avx")]] MCPI_ALIGNED void sub_bytes_row_avx(Planes& s,
+                                                                          std::size_t r) {
   sub_bytes_circuit(s, r);
 }
 #endif
@@ -604,25 +611,27 @@ MCPI_INLINE std::int32_t trials_in_groups(const aes128::RoundKeys& keys, std::ui
 
 }  // namespace
 
-MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
-                                 std::size_t count, std::uint16_t* out) {
+MCPI_ALIGNED MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
+                                              std::size_t count, std::uint16_t* out) {
   draws_in_groups<sub_bytes_row>(keys, first, count, out);
 }
 
-MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys, std::uint64_t first,
-                                          std::size_t blocks) {
+MCPI_ALIGNED MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys,
+                                                       std::uint64_t first, std::size_t blocks) {
   check_trial_blocks(__func__, blocks);
   return trials_in_groups<sub_bytes_row>(keys, first, blocks);
 }
 
 #if defined(MCPI_HAVE_BITSLICED_AVX)
-[[gnu::target("avx")]] void draws_bitsliced_avx(const aes128::RoundKeys& keys, std::uint64_t first,
-                                                std::size_t count, std::uint16_t* out) {
+[[gnu::target("avx")]] MCPI_ALIGNED void draws_bitsliced_avx(const aes128::RoundKeys& keys,
+                                                             std::uint64_t first, std::size_t count,
+                                                             std::uint16_t* out) {
   draws_in_groups<sub_bytes_row_avx>(keys, first, count, out);
 }
 
-[[gnu::target("avx")]] std::int32_t trials_bitsliced_avx(const aes128::RoundKeys& keys,
-                                                         std::uint64_t first, std::size_t blocks) {
+[[gnu::target("avx")]] MCPI_ALIGNED std::int32_t trials_bitsliced_avx(const aes128::RoundKeys& keys,
+                                                                      std::uint64_t first,
+                                                                      std::size_t blocks) {
   check_trial_blocks(__func__, blocks);
   return trials_in_groups<sub_bytes_row_avx>(keys, first, blocks);
 }
