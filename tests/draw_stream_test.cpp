@@ -16,6 +16,12 @@
 #include "support.h"
 #include "trial_loop.h"
 
+#if !defined(_WIN32)
+#include <sys/resource.h>
+
+#include <csignal>
+#endif
+
 namespace {
 
 using mcpi::testing::draws_of;
@@ -26,7 +32,7 @@ using mcpi::testing::run_process;
 const std::string& kTool = mcpi::testing::kDrawStreamPath;
 const std::string& kProgram = mcpi::testing::kProgramPath;
 constexpr std::uint64_t kSeed = 1797811200;
-const std::string kUsageLine = "usage: draw-stream [--packed] SEED COUNT";
+const std::string kUsageLine = "usage: draw-stream [--packed] [--] SEED COUNT";
 
 std::string shown(const std::vector<std::string>& args) {
   std::string text;
@@ -125,6 +131,86 @@ TEST(DrawStream, FailedWriteSaysWhyAndExitsWithStatusOne) {
   }
 }
 
+#if !defined(_WIN32)
+// Lets the files that this process and its children write grow to `bytes`
+// only, as a disk that fills up part-way, with SIGXFSZ ignored so that the
+// write past the limit fails with EFBIG instead of killing the writer.
+// Children inherit both; both are restored when this goes out of scope.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    if (getrlimit(RLIMIT_FSIZE, &saved_) != 0) {
+      return;
+    }
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    set_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    saved_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+  ~FileSizeLimit() {
+    if (set_) {
+      setrlimit(RLIMIT_FSIZE, &saved_);
+      std::signal(SIGXFSZ, saved_handler_);
+    }
+  }
+  [[nodiscard]] bool set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  bool set_ = false;
+  void (*saved_handler_)(int) = SIG_DFL;
+};
+#endif
+
+// A disk that fills up part-way: the tool stops at the first write that
+// fails, whichever it is, says why with status 1, and what it wrote is the
+// stream itself up to the limit. 67721 packed draws are 126976 whole bytes
+// and the padding byte; with standard output's buffer of 4 KiB, a limit of
+// 60 KiB fails in fwrite, 120 KiB in the padding byte's fputc (the buffer
+// full of the last batch), 124 KiB in the final flush of that byte alone.
+TEST(DrawStream, DiskThatFillsUpStopsTheStreamWithStatusOne) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows has no limit on the size of a process's files";
+#else
+  constexpr rlim_t kKiB = 1024;
+  struct Case {
+    std::vector<std::string> args;
+    rlim_t limit;
+    int status;
+    std::size_t size;
+  };
+  const std::vector<Case> cases = {
+      {{"--packed", "1", "67721"}, 60 * kKiB, 1, 60 * kKiB},
+      {{"--packed", "1", "67721"}, 120 * kKiB, 1, 120 * kKiB},
+      {{"--packed", "1", "67721"}, 124 * kKiB, 1, 124 * kKiB},
+      {{"--packed", "1", "67720"}, 124 * kKiB, 0, 126975},  // fits, with a byte to spare
+      {{"1", "67721"}, 120 * kKiB, 1, 120 * kKiB},
+  };
+  for (const auto& c : cases) {
+    const std::string context =
+        shown(c.args) + ", limit " + std::to_string(c.limit / kKiB) + " KiB";
+    mcpi::testing::ProcessResult run;
+    {
+      const FileSizeLimit limit(c.limit);
+      ASSERT_TRUE(limit.set()) << context;
+      run = run_process(kTool, c.args);
+    }
+    EXPECT_EQ(run.exit_status, c.status) << context;
+    EXPECT_EQ(lines_of(run.err), c.status == 0
+                                     ? std::vector<std::string>{}
+                                     : std::vector<std::string>{"draw-stream: cannot write: " +
+                                                                std::string(std::strerror(EFBIG))})
+        << context;
+    ASSERT_EQ(run.out.size(), c.size) << context;
+    const bool packed = c.args[0] == "--packed";
+    const auto draws = packed ? unpack(run.out).draws : little_endian_draws(run.out);
+    EXPECT_EQ(draws, draws_of(1, draws.size())) << context;
+  }
+#endif
+}
+
 // COUNT inf, and the largest COUNT, write the stream until the reader goes:
 // the first 16 MiB are the stream itself, and then the tool stops.
 TEST(DrawStream, EndlessStreamStopsWhenTheReaderCloses) {
@@ -188,6 +274,11 @@ TEST(DrawStream, BadArgumentsAreNamedWithTheirFaultAndStatusTwo) {
       {{"--raw", "5", "10"}, "unknown option '--raw'"},
       {{"5", "10", "--bogus"}, "unknown option '--bogus'"},
       {{"-x", "5", "10"}, "unknown option '-x'"},
+      // After --, what looks like an option is an operand.
+      {{"--", "--packed", "10"}, "SEED '--packed'" + number},
+      {{"--", "5", "-h"}, "COUNT '-h'" + number + ", nor inf"},
+      {{"5", "--", "10", "--"}, "extra argument '--'"},
+      {{"--"}, "missing SEED and COUNT"},
   };
   for (const auto& c : cases) {
     const auto run = run_process(kTool, c.args);
@@ -196,6 +287,32 @@ TEST(DrawStream, BadArgumentsAreNamedWithTheirFaultAndStatusTwo) {
               (std::vector<std::string>{"draw-stream: " + c.message, kUsageLine}))
         << shown(c.args);
     EXPECT_EQ(run.out, "") << shown(c.args);
+  }
+}
+
+// `--` ends the options wherever it stands among them, and changes nothing
+// else: the stream is the one written without it.
+TEST(DrawStream, DoubleDashEndsTheOptions) {
+  const std::string seed = std::to_string(kSeed);
+  const auto plain = run_process(kTool, {seed, "1001"});
+  const auto packed = run_process(kTool, {"--packed", seed, "1001"});
+  ASSERT_EQ(plain.exit_status, 0);
+  ASSERT_EQ(packed.exit_status, 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {{"--", seed, "1001"}, plain.out},
+      {{"--packed", "--", seed, "1001"}, packed.out},
+      {{"--", "1", "4"}, run_process(kTool, {"1", "4"}).out},
+  };
+  for (const auto& c : cases) {
+    const auto run = run_process(kTool, c.args);
+    EXPECT_EQ(run.exit_status, 0) << shown(c.args) << ": " << run.err;
+    EXPECT_EQ(run.err, "") << shown(c.args);
+    EXPECT_FALSE(run.out.empty()) << shown(c.args);
+    EXPECT_EQ(run.out, c.expected) << shown(c.args);
   }
 }
 

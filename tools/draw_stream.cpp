@@ -8,7 +8,8 @@
 //                                    last byte is padded with zero bits
 //
 // SEED is the calendar second the program would have started in. COUNT `inf`
-// writes until a write fails, as when the reader closes the pipe.
+// writes until the reader closes the pipe or a write fails. `--` ends the
+// options.
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -31,21 +32,28 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-constexpr const char* kUsage = "usage: draw-stream [--packed] SEED COUNT\n";
+constexpr const char* kUsage = "usage: draw-stream [--packed] [--] SEED COUNT\n";
 
 constexpr const char* kHelp =
-    "usage: draw-stream [--packed] SEED COUNT\n"
+    "usage: draw-stream [--packed] [--] SEED COUNT\n"
     "Writes to standard output the draws that monte-carlo-pi makes when it\n"
     "starts in the calendar second SEED, for test batteries.\n"
     "\n"
-    "  SEED       the second, a whole number from 0 to 18446744073709551615\n"
+    "  SEED       the second, in seconds since 1970-01-01 00:00:00 UTC, a whole\n"
+    "             number from 0 to 18446744073709551615\n"
     "  COUNT      how many draws, a whole number from 0 to 18446744073709551615,\n"
-    "             or inf for no end: the stream then stops only when a write\n"
-    "             fails, as when the reader closes the pipe\n"
+    "             or inf for no end: the stream then stops only when the reader\n"
+    "             closes the pipe or a write fails\n"
     "  --packed   each draw as 15 bits, most significant bit first, in one\n"
     "             continuous stream whose last byte is padded with zero bits;\n"
     "             without it, each draw is a 16-bit little-endian integer\n"
+    "  --         ends the options: what follows is SEED and COUNT\n"
     "  -h, --help show this help\n"
+    "\n"
+    "When the reader closes the pipe (as head does), the next write raises\n"
+    "SIGPIPE, which ends draw-stream as it ends other Unix tools: at once,\n"
+    "without a message. Where SIGPIPE is ignored, and on Windows, that write\n"
+    "fails instead, and draw-stream says why and exits with status 1.\n"
     "\n"
     "Exit status: 0 when every draw was written, 1 when a write failed,\n"
     "2 for a mistake in the arguments.\n";
@@ -169,18 +177,20 @@ int write_stream(std::uint64_t seed, std::optional<std::uint64_t> count, bool pa
 
 int main(int argc, char** argv) {
   bool packed = false;
+  bool options_ended = false;
   std::vector<std::string_view> operands;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      return help();
-    }
-    if (arg == "--packed") {
-      packed = true;
-    } else if (is_option(arg)) {
-      return usage_error("unknown option " + quoted(arg));
-    } else {
+    if (options_ended || !is_option(arg)) {
       operands.push_back(arg);
+    } else if (arg == "--help" || arg == "-h") {
+      return help();
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--packed") {
+      packed = true;
+    } else {
+      return usage_error("unknown option " + quoted(arg));
     }
   }
   if (operands.empty()) {
