@@ -59,13 +59,30 @@ using Row = Vector[4];         // NOLINT(*-avoid-c-arrays): std::array drops the
 using Planes = Row[8];         // NOLINT(*-avoid-c-arrays): of rows, as above
 using KeyPlanes = Planes[10];  // NOLINT(*-avoid-c-arrays): rounds 1 to 10
 
+// Lane i of the result is lane I[i] of a, or lane I[i] - 4 of b. GCC has
+// __builtin_shufflevector only from version 12; before it, __builtin_shuffle
+// with a constant mask does the same.
+template <int I0, int I1, int I2, int I3>
+MCPI_INLINE Vector shuffle(Vector a, Vector b) {
+#if __has_builtin(__builtin_shufflevector)
+  return __builtin_shufflevector(a, b, I0, I1, I2, I3);
+#else
+  // GCC 11 takes the shared parts of a run for unset where encrypt_group
+  // reads them through here: the false alarm silenced below, at its callers.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+  return __builtin_shuffle(a, b, Vector{I0, I1, I2, I3});
+#pragma GCC diagnostic pop
+#endif
+}
+
 // Lane c of the result is lane c + n of v (mod 4).
 template <int N>
 MCPI_INLINE Vector rotate_lanes(Vector v) {
   if constexpr (N == 0) {
     return v;
   } else {
-    return __builtin_shufflevector(v, v, N, (N + 1) % 4, (N + 2) % 4, (N + 3) % 4);
+    return shuffle<N, (N + 1) % 4, (N + 2) % 4, (N + 3) % 4>(v, v);
   }
 }
 
@@ -428,7 +445,7 @@ MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& k
   Vector v[8];  // NOLINT(*-avoid-c-arrays)
 #pragma GCC unroll 8
   for (std::size_t b = 0; b < 8; ++b) {
-    v[b] = __builtin_shufflevector(s[b][0], s[b][0], 0, 0, 0, 0);
+    v[b] = shuffle<0, 0, 0, 0>(s[b][0], s[b][0]);
   }
   constexpr Vector kDoubledLanes = {~0U, 0, 0, ~0U};  // 2v in rows 0 and 3
   constexpr Vector kPlainLanes = {0, ~0U, ~0U, ~0U};  // v in rows 1 to 3
@@ -448,10 +465,10 @@ MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& k
 #pragma GCC unroll 8
   for (std::size_t b = 0; b < 8; ++b) {
     const Vector column = s[b][0];
-    s[b][0] = __builtin_shufflevector(column, rest_rows[b][0], 0, 5, 6, 7);
-    s[b][1] = __builtin_shufflevector(column, rest_rows[b][1], 1, 5, 6, 7);
-    s[b][2] = __builtin_shufflevector(column, rest_rows[b][2], 2, 5, 6, 7);
-    s[b][3] = __builtin_shufflevector(column, rest_rows[b][3], 3, 5, 6, 7);
+    s[b][0] = shuffle<0, 5, 6, 7>(column, rest_rows[b][0]);
+    s[b][1] = shuffle<1, 5, 6, 7>(column, rest_rows[b][1]);
+    s[b][2] = shuffle<2, 5, 6, 7>(column, rest_rows[b][2]);
+    s[b][3] = shuffle<3, 5, 6, 7>(column, rest_rows[b][3]);
   }
   shift_rows_mix_columns_add_key(s, key_planes[1]);
 #pragma GCC unroll 1
