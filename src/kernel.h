@@ -13,8 +13,11 @@
 // kernel_portable.cpp is the reference, plain C++ for any CPU.
 // kernel_bitsliced.cpp serves CPUs without AES instructions, in vector
 // registers; kernel_aes_ni.cpp, kernel_vaes.cpp and kernel_armv8.cpp use the
-// AES instructions of their CPUs. Each is built where the compiler and the
-// architecture allow, and kernel.cpp picks the fastest that this CPU runs.
+// AES instructions of their CPUs. The MCPI_HAVE_ macros below decide which
+// are built, from what the compiler targets, so that a build for several
+// architectures at once gives each its own; kernel.cpp ranks them and picks
+// the fastest that this CPU runs. docs/adding-a-kernel.md lists what a new
+// kernel touches.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +28,26 @@
 #include <span>
 
 #include "aes128.h"
+#include "cpu_features.h"
+
+// The kernels of this build. Each kernel file includes this header and
+// compiles to nothing where its macro is not defined. The kernels other than
+// the portable one need GCC's or Clang's vector types and target attributes;
+// MCPI_NO_AES_INSTRUCTIONS (CMake's MCPI_AES_INSTRUCTIONS=OFF) leaves out
+// those on AES instructions.
+#if defined(__GNUC__) || defined(__clang__)
+#define MCPI_HAVE_BITSLICED 1
+#if defined(__x86_64__) || defined(_M_X64)
+#define MCPI_HAVE_BITSLICED_AVX 1  // the same kernel in AVX's three-operand instructions
+#endif
+#if !defined(MCPI_NO_AES_INSTRUCTIONS) && (defined(__x86_64__) || defined(_M_X64))
+#define MCPI_HAVE_AES_NI 1  // the AES-NI and VAES kernels
+#endif
+#if !defined(MCPI_NO_AES_INSTRUCTIONS) && defined(__aarch64__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define MCPI_HAVE_ARMV8_AES 1
+#endif
+#endif
 
 namespace mcpi::kernel {
 
@@ -35,7 +58,8 @@ using TrialsFunction = std::int32_t(const aes128::RoundKeys& keys, std::uint64_t
 
 struct Kernel {
   const char* name;
-  bool (*runs_here)();  // whether this CPU (and OS) has what the kernel needs
+  cpu::Features needs;  // what the CPU must have to run it
+  bool (*runs_here)();  // whether this CPU (and OS) has all of needs
   DrawsFunction* draws;
   TrialsFunction* trials;
 };
@@ -60,7 +84,11 @@ inline void check_trial_blocks(const char* function, std::size_t blocks) {
 // The kernels of this build, slowest first.
 std::span<const Kernel> built();
 
-// The last kernel of built() that runs here, chosen on first use.
+// The kernel the program takes on a CPU with these features: the last of
+// `kernels` whose needs the CPU has, or the first where none has them.
+const Kernel& choose(const cpu::Features& cpu, std::span<const Kernel> kernels);
+
+// choose() on this CPU and built(), asked on first use.
 const Kernel& fastest();
 
 DrawsFunction draws_portable;
@@ -69,12 +97,11 @@ TrialsFunction trials_portable;
 #if defined(MCPI_HAVE_BITSLICED)
 DrawsFunction draws_bitsliced;
 TrialsFunction trials_bitsliced;
-#if defined(__x86_64__)
-// The same kernel in AVX's three-operand instructions.
-#define MCPI_HAVE_BITSLICED_AVX
+#endif
+
+#if defined(MCPI_HAVE_BITSLICED_AVX)
 DrawsFunction draws_bitsliced_avx;
 TrialsFunction trials_bitsliced_avx;
-#endif
 #endif
 
 #if defined(MCPI_HAVE_AES_NI)

@@ -1,8 +1,9 @@
 // The kernel on the x86-64 AES-NI instructions: 128-bit AESENC, one block an
 // instruction, with SSE2 for the hit test.
-#include <immintrin.h>
-
 #include "kernel.h"
+
+#if defined(MCPI_HAVE_AES_NI)
+#include <immintrin.h>
 
 #define MCPI_TARGET __attribute__((target("aes")))
 
@@ -93,3 +94,5 @@ MCPI_TARGET std::int32_t trials_aes_ni(const aes128::RoundKeys& keys, std::uint6
 }
 
 }  // namespace mcpi::kernel
+
+#endif

@@ -1,8 +1,9 @@
 // The kernel on the ARMv8 Cryptography Extension: AESE and AESMC, one block
 // an instruction pair, with NEON for the hit test. AArch64, little-endian.
-#include <arm_neon.h>
-
 #include "kernel.h"
+
+#if defined(MCPI_HAVE_ARMV8_AES)
+#include <arm_neon.h>
 
 #if defined(__ARM_FEATURE_AES)
 #define MCPI_TARGET
@@ -103,3 +104,5 @@ MCPI_TARGET std::int32_t trials_armv8(const aes128::RoundKeys& keys, std::uint64
 }
 
 }  // namespace mcpi::kernel
+
+#endif

@@ -22,6 +22,8 @@
 #include "hit_test.h"
 #include "kernel.h"
 
+#if defined(MCPI_HAVE_BITSLICED)
+
 // 32-bit ARM builds for CPUs without NEON; the kernel runs only where
 // kernel.cpp finds it.
 #if defined(__arm__) && !defined(__ARM_NEON) && defined(__clang__)
@@ -655,3 +657,5 @@ MCPI_ALIGNED MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& 
 #endif
 
 }  // namespace mcpi::kernel
+
+#endif

@@ -1,8 +1,9 @@
 // The kernel on the x86-64 VAES instructions: 256-bit VAESENC, two blocks an
 // instruction, with AVX2 for the hit test.
-#include <immintrin.h>
-
 #include "kernel.h"
+
+#if defined(MCPI_HAVE_AES_NI)
+#include <immintrin.h>
 
 #define MCPI_TARGET __attribute__((target("aes,vaes,avx2")))
 
@@ -116,3 +117,5 @@ MCPI_TARGET std::int32_t trials_vaes(const aes128::RoundKeys& keys, std::uint64_
 }
 
 }  // namespace mcpi::kernel
+
+#endif

@@ -1,0 +1,111 @@
+// The one place that asks the CPU what it has. On x86-64 that is CPUID and
+// XGETBV (Intel SDM vol. 2A, "CPUID"; vol. 1, 13.3 on the OS's support of
+// AVX); on ARM Linux, the hardware capabilities in the auxiliary vector.
+#include "cpu_features.h"
+
+#include <cstdint>
+
+#if (defined(__x86_64__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__))
+#include <cpuid.h>
+#endif
+#if (defined(__aarch64__) || defined(__arm__)) && defined(__linux__)
+#include <sys/auxv.h>
+#endif
+
+namespace mcpi::cpu {
+namespace {
+
+#if defined(__x86_64__) || defined(_M_X64)
+struct Registers {
+  unsigned eax = 0;
+  unsigned ebx = 0;
+  unsigned ecx = 0;
+  unsigned edx = 0;
+};
+
+// CPUID of a leaf and subleaf; all zero where the CPU has no such leaf. Each
+// compiler spells the instruction its own way: this function and xcr0 are
+// the only ones that differ (MSVC's would call __cpuidex and _xgetbv).
+Registers cpuid(unsigned leaf, unsigned subleaf) {
+  Registers r;
+#if defined(__GNUC__) || defined(__clang__)
+  if (__get_cpuid_count(leaf, subleaf, &r.eax, &r.ebx, &r.ecx, &r.edx) == 0) {
+    return {};
+  }
+#else
+  static_cast<void>(leaf);
+  static_cast<void>(subleaf);
+#endif
+  return r;
+}
+
+// XCR0, the register states that the OS saves on a switch; to be read only
+// where CPUID reports OSXSAVE, as XGETBV faults elsewhere.
+std::uint64_t xcr0() {
+#if defined(__GNUC__) || defined(__clang__)
+  unsigned low = 0;
+  unsigned high = 0;
+  __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+  return (std::uint64_t{high} << 32U) | low;
+#else
+  return 0;
+#endif
+}
+
+// CPUID.1:ECX, CPUID.7.0:EBX and CPUID.7.0:ECX feature bits; the XCR0 bits
+// of the SSE and AVX register states.
+constexpr unsigned kAesBit = 1U << 25U;
+constexpr unsigned kOsxsaveBit = 1U << 27U;
+constexpr unsigned kAvxBit = 1U << 28U;
+constexpr unsigned kAvx2Bit = 1U << 5U;
+constexpr unsigned kVaesBit = 1U << 9U;
+constexpr std::uint64_t kSseAndAvxState = 0x6;
+
+Features asked() {
+  Features f;
+  const Registers leaf1 = cpuid(1, 0);
+  f.aes_ni = (leaf1.ecx & kAesBit) != 0;
+  // The VEX instructions fault unless the OS saves the vector registers.
+  f.avx = (leaf1.ecx & kAvxBit) != 0 && (leaf1.ecx & kOsxsaveBit) != 0 &&
+          (xcr0() & kSseAndAvxState) == kSseAndAvxState;
+  const Registers leaf7 = cpuid(7, 0);
+  f.avx2 = f.avx && (leaf7.ebx & kAvx2Bit) != 0;
+  f.vaes = f.avx && (leaf7.ecx & kVaesBit) != 0;
+  return f;
+}
+
+#elif defined(__aarch64__) || defined(__arm__)
+// HWCAP_AES of AArch64 and HWCAP_NEON of 32-bit ARM, bits of AT_HWCAP.
+[[maybe_unused]] constexpr unsigned long kHwcapAes = 1UL << 3U;
+[[maybe_unused]] constexpr unsigned long kHwcapNeon = 1UL << 12U;
+
+Features asked() {
+  Features f;
+  // What the whole build targets, every CPU that runs it has.
+#if defined(__aarch64__) || defined(__ARM_NEON)
+  f.neon = true;
+#endif
+#if defined(__aarch64__) && defined(__ARM_FEATURE_AES)
+  f.armv8_aes = true;
+#endif
+#if defined(__linux__)
+  const unsigned long hwcap = getauxval(AT_HWCAP);
+#if defined(__aarch64__)
+  f.armv8_aes = f.armv8_aes || (hwcap & kHwcapAes) != 0;
+#else
+  f.neon = f.neon || (hwcap & kHwcapNeon) != 0;
+#endif
+#endif
+  return f;
+}
+
+#else
+// No kernel of other architectures asks the CPU anything.
+Features asked() { return {}; }
+#endif
+
+}  // namespace
+
+Features detect() { return asked(); }
+
+}  // namespace mcpi::cpu
