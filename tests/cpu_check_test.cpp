@@ -202,7 +202,9 @@ TEST(KernelCpuCheck, AgreesWithTheFeaturesLinuxLists) {
     for (const std::string& feature : w->cpuinfo_features) {
       all_listed = all_listed && listed.contains(feature);
     }
-    EXPECT_EQ(k.runs_here(), all_listed) << k.name;
+    EXPECT_EQ(k.runs_here(), all_listed)
+        << k.name << ": /proc/cpuinfo lists " << (all_listed ? "all" : "not all")
+        << " of the features it needs";
   }
 #else
   GTEST_SKIP() << "no /proc/cpuinfo";
