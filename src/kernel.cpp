@@ -60,12 +60,13 @@ constexpr std::array kBuilt = {
 std::span<const Kernel> built() { return kBuilt; }
 
 const Kernel& choose(const cpu::Features& cpu, std::span<const Kernel> kernels) {
-  for (auto k = kernels.rbegin(); k != kernels.rend(); ++k) {
-    if (cpu::has_all(cpu, k->needs)) {
-      return *k;
+  const Kernel* chosen = &kernels.front();
+  for (const Kernel& k : kernels) {
+    if (cpu::has_all(cpu, k.needs)) {
+      chosen = &k;
     }
   }
-  return kernels.front();
+  return *chosen;
 }
 
 const Kernel& fastest() {
