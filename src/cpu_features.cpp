@@ -61,7 +61,7 @@ constexpr unsigned kAvx2Bit = 1U << 5U;
 constexpr unsigned kVaesBit = 1U << 9U;
 constexpr std::uint64_t kSseAndAvxState = 0x6;
 
-Features asked() {
+Features ask_cpu() {
   Features f;
   const Registers leaf1 = cpuid(1, 0);
   f.aes_ni = (leaf1.ecx & kAesBit) != 0;
@@ -79,7 +79,7 @@ Features asked() {
 [[maybe_unused]] constexpr unsigned long kHwcapAes = 1UL << 3U;
 [[maybe_unused]] constexpr unsigned long kHwcapNeon = 1UL << 12U;
 
-Features asked() {
+Features ask_cpu() {
   Features f;
   // What the whole build targets, every CPU that runs it has.
 #if defined(__aarch64__) || defined(__ARM_NEON)
@@ -101,11 +101,11 @@ Features asked() {
 
 #else
 // No kernel of other architectures asks the CPU anything.
-Features asked() { return {}; }
+Features ask_cpu() { return {}; }
 #endif
 
 }  // namespace
 
-Features detect() { return asked(); }
+Features detect() { return ask_cpu(); }
 
 }  // namespace mcpi::cpu
