@@ -34,13 +34,17 @@
 // compiles to nothing where its macro is not defined. The kernels other than
 // the portable one need GCC's or Clang's vector types and target attributes;
 // MCPI_NO_AES_INSTRUCTIONS (CMake's MCPI_AES_INSTRUCTIONS=OFF) leaves out
-// those on AES instructions.
+// those on AES instructions; MCPI_NO_BITSLICED and MCPI_NO_AES_NI those that
+// CMake found this compiler cannot build.
 #if defined(__GNUC__) || defined(__clang__)
+#if !defined(MCPI_NO_BITSLICED)
 #define MCPI_HAVE_BITSLICED 1
 #if defined(__x86_64__) || defined(_M_X64)
 #define MCPI_HAVE_BITSLICED_AVX 1  // the same kernel in AVX's three-operand instructions
 #endif
-#if !defined(MCPI_NO_AES_INSTRUCTIONS) && (defined(__x86_64__) || defined(_M_X64))
+#endif
+#if !defined(MCPI_NO_AES_INSTRUCTIONS) && !defined(MCPI_NO_AES_NI) && \
+    (defined(__x86_64__) || defined(_M_X64))
 #define MCPI_HAVE_AES_NI 1  // the AES-NI and VAES kernels
 #endif
 #if !defined(MCPI_NO_AES_INSTRUCTIONS) && defined(__aarch64__) && \

@@ -15,7 +15,7 @@ int main() {
   std::cout << "Uruchamiam obliczenia...\n";
   std::cout << "Liczba prob: " << mcpi::kTrialCount << "\n";
 
-  mcpi::srand(static_cast<std::uint64_t>(std::time(nullptr)));
+  mcpi::srand(mcpi::seed_of_second(std::time(nullptr)));
   const std::int32_t hits = mcpi::run_trials(mcpi::kTrialCount);
   std::cout << "Obliczenia zakonczone.\n";
 

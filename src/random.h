@@ -32,6 +32,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <optional>
 #include <span>
 
@@ -48,6 +49,13 @@ constexpr aes128::RoundKeys keys_for_seed(std::uint64_t seed) {
     key[i] = static_cast<std::uint8_t>(seed >> (8 * i));
   }
   return aes128::expand_key(key);
+}
+
+// The seed of a run started in the given second of the calendar clock: the
+// second itself. A 64-bit time_t keeps the seconds after 2038-01-19 (past
+// 2^31) apart, which a 32-bit one cannot hold.
+constexpr std::uint64_t seed_of_second(std::time_t second) {
+  return static_cast<std::uint64_t>(second);
 }
 
 // Restarts the stream of the given seed at its first draw.

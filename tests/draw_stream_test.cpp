@@ -110,7 +110,11 @@ TEST(DrawStream, FailedWriteSaysWhyAndExitsWithStatusOne) {
       {seed, "inf"},     {"--packed", seed, "inf"},     {"--help"},
   };
   const std::string prefix = "draw-stream: cannot write: ";
-  for (const Output output : {Output::kUnwritable, Output::kClosed}) {
+  const std::string no_unwritable = mcpi::testing::why_no_unwritable_output();
+  for (const Output output : {Output::kClosed, Output::kUnwritable}) {
+    if (output == Output::kUnwritable && !no_unwritable.empty()) {
+      GTEST_SKIP() << "closed output checked; unwritable output not: " << no_unwritable;
+    }
     for (const auto& args : arg_lists) {
       const std::string context =
           shown(args) + (output == Output::kClosed ? ", closed" : ", unwritable");

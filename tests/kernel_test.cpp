@@ -70,7 +70,15 @@ TEST(KernelChoice, EachArchitectureBuildsItsKernelsSlowestFirst) {
   };
   for (const BuiltCase& c : cases) {
     if (c.target == kTarget) {
-      EXPECT_EQ(names_of_built(), kAesInstructions ? c.kernels : c.without_aes_instructions);
+      std::vector<std::string> expected = kAesInstructions ? c.kernels : c.without_aes_instructions;
+      // Those that CMake found this compiler cannot build are left out.
+#if defined(MCPI_NO_BITSLICED)
+      std::erase_if(expected, [](const std::string& name) { return name.starts_with("bitsliced"); });
+#endif
+#if defined(MCPI_NO_AES_NI)
+      std::erase_if(expected, [](const std::string& name) { return name == "aes-ni" || name == "vaes"; });
+#endif
+      EXPECT_EQ(names_of_built(), expected);
       return;
     }
   }

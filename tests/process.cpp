@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -176,6 +178,8 @@ int run_streaming(const std::string& path, const std::vector<std::string>& args,
 
 #else
 
+constexpr const char* kFullDevice = "/dev/full";
+
 std::string temp_path() {
   std::string path = ::testing::TempDir() + "mcpi-XXXXXX";
   const int fd = mkstemp(path.data());
@@ -238,6 +242,11 @@ int wait_for(pid_t pid) {
 }
 
 Child start_child(const std::string& path, const std::vector<std::string>& args, Output output) {
+  if (output == Output::kUnwritable) {
+    if (const std::string why = why_no_unwritable_output(); !why.empty()) {
+      throw std::runtime_error(why);
+    }
+  }
   Child child{0, temp_path(), temp_path()};
   child.process = start(path, args, [&](posix_spawn_file_actions_t* actions) {
     posix_spawn_file_actions_addopen(actions, STDERR_FILENO, child.err_path.c_str(),
@@ -250,7 +259,7 @@ Child start_child(const std::string& path, const std::vector<std::string>& args,
         break;
       case Output::kUnwritable:
         // /dev/full takes no write: each fails with ENOSPC, as on a full disk.
-        posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, "/dev/full", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, kFullDevice, O_WRONLY, 0);
         break;
       case Output::kClosed:
         posix_spawn_file_actions_addclose(actions, STDOUT_FILENO);
@@ -297,6 +306,18 @@ ProcessResult finish(const Child& child) {
 }
 
 }  // namespace
+
+std::string why_no_unwritable_output() {
+#if defined(_WIN32)
+  return "";
+#else
+  if (access(kFullDevice, W_OK) != 0) {
+    return std::string("no writable ") + kFullDevice + " on this system (" + std::strerror(errno) +
+           "): nothing here fails every write as a full disk does";
+  }
+  return "";
+#endif
+}
 
 ProcessResult run_process(const std::string& path, const std::vector<std::string>& args,
                           Output output) {

@@ -22,6 +22,11 @@ enum class Output {
   kClosed,      // none at all, as after `>&-` in a POSIX shell (out stays empty)
 };
 
+// Why this system has no unwritable destination for Output::kUnwritable, or
+// an empty string where it has one. On POSIX systems it is /dev/full, which
+// Linux has and macOS and the BSDs do not; tests that need it skip there.
+std::string why_no_unwritable_output();
+
 // Runs path with args, no standard input, and standard error captured.
 ProcessResult run_process(const std::string& path, const std::vector<std::string>& args,
                           Output output = Output::kCaptured);

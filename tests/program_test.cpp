@@ -114,6 +114,9 @@ TEST(Program, RunsInDifferentSecondsDrawDifferentSamples) {
 // One line that gives the system's reason: on POSIX systems the harness's
 // unwritable destination is /dev/full, whose writes fail with ENOSPC.
 TEST(Program, ReportThatCannotBeWrittenFailsWithTheReason) {
+  if (const std::string why = mcpi::testing::why_no_unwritable_output(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
   const ProcessResult run = run_process(kProgramPath, {}, mcpi::testing::Output::kUnwritable);
   EXPECT_EQ(run.exit_status, 1);
   const auto err_lines = lines_of(run.err);

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <ctime>
 #include <vector>
 
 #include "aes128.h"
@@ -179,6 +181,27 @@ TEST(Random, SameSeedSameDrawsOtherSeedOtherDraws) {
       same += a[i] == b[i] ? 1U : 0U;
     }
     EXPECT_LE(same, 3U) << "seed " << other;  // 1000 / 32768 expected by chance
+  }
+}
+
+// The clock's seconds as the program takes them, through time_t, on either
+// side of 2^31 (2038-01-19 03:14:08 UTC) and at 2^32: each is its own seed.
+// A 32-bit time_t wraps or clamps those past 2^31.
+TEST(Random, SecondsPast2038SeedByTheirOwnValue) {
+  using namespace std::chrono;
+  struct Case {
+    sys_seconds second;
+    std::uint64_t seed;
+  };
+  const std::array<Case, 4> cases = {{
+      {sys_days{year{2038} / January / 19} + hours{3} + minutes{14} + seconds{7}, 2147483647},
+      {sys_days{year{2038} / January / 19} + hours{3} + minutes{14} + seconds{8}, 2147483648},
+      {sys_days{year{2039} / January / 1}, 2177452800},
+      {sys_days{year{2106} / February / 7} + hours{6} + minutes{28} + seconds{16}, 4294967296},
+  }};
+  for (const Case& c : cases) {
+    EXPECT_EQ(mcpi::seed_of_second(system_clock::to_time_t(c.second)), c.seed)
+        << "time_t of " << sizeof(std::time_t) * 8 << " bits";
   }
 }
 

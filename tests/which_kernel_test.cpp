@@ -53,7 +53,11 @@ TEST(WhichKernel, HelpGoesToStandardOutputAndAnArgumentIsRefused) {
 // reason and status 1, for the name and the help alike.
 TEST(WhichKernel, FailedWriteSaysWhyAndExitsWithStatusOne) {
   const std::string prefix = "which-kernel: cannot write: ";
-  for (const Output output : {Output::kUnwritable, Output::kClosed}) {
+  const std::string no_unwritable = mcpi::testing::why_no_unwritable_output();
+  for (const Output output : {Output::kClosed, Output::kUnwritable}) {
+    if (output == Output::kUnwritable && !no_unwritable.empty()) {
+      GTEST_SKIP() << "closed output checked; full one not: " << no_unwritable;
+    }
     for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--help"}}) {
       const std::string context = (args.empty() ? "the name" : "the help") +
                                   std::string(output == Output::kClosed ? ", closed" : ", full");
