@@ -73,10 +73,12 @@ TEST(KernelChoice, EachArchitectureBuildsItsKernelsSlowestFirst) {
       std::vector<std::string> expected = kAesInstructions ? c.kernels : c.without_aes_instructions;
       // Those that CMake found this compiler cannot build are left out.
 #if defined(MCPI_NO_BITSLICED)
-      std::erase_if(expected, [](const std::string& name) { return name.starts_with("bitsliced"); });
+      std::erase_if(expected,
+                    [](const std::string& name) { return name.starts_with("bitsliced"); });
 #endif
 #if defined(MCPI_NO_AES_NI)
-      std::erase_if(expected, [](const std::string& name) { return name == "aes-ni" || name == "vaes"; });
+      std::erase_if(expected,
+                    [](const std::string& name) { return name == "aes-ni" || name == "vaes"; });
 #endif
       EXPECT_EQ(names_of_built(), expected);
       return;
@@ -150,6 +152,9 @@ const std::vector<CpuCase> kCpus = {
 };
 
 TEST(KernelChoice, EachCpuGetsTheFastestKernelItRuns) {
+#if defined(MCPI_NO_BITSLICED) || defined(MCPI_NO_AES_NI)
+  GTEST_SKIP() << "this compiler leaves kernels out, and the table names those of a full build";
+#endif
   bool any = false;
   for (const CpuCase& c : kCpus) {
     if (c.target != kTarget) {
