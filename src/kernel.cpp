@@ -91,11 +91,13 @@ bool has_neon() {
 #endif
 
 // The bitsliced kernel beats the reference's tables only in 128-bit vector
-// registers: SSE2 (every x86-64) and NEON (on 32-bit ARM, asked at run time
-// by has_neon). Elsewhere its vectors become pairs of 64-bit integers, which
-// lose to tables; there it is still built and tested, but ranked below the
+// registers: SSE2 (every x86-64), NEON (on 32-bit ARM, asked at run time by
+// has_neon) and WebAssembly's SIMD128 (where the build targets it).
+// Elsewhere its vectors become pairs of 64-bit integers, which lose to
+// tables; there it is still built and tested, but ranked below the
 // reference, so that it is never picked.
-#if defined(MCPI_HAVE_BITSLICED) && (defined(__SSE2__) || defined(__arm__) || defined(__ARM_NEON))
+#if defined(MCPI_HAVE_BITSLICED) && (defined(__SSE2__) || defined(__arm__) || \
+                                     defined(__ARM_NEON) || defined(__wasm_simd128__))
 #define MCPI_BITSLICED_IN_VECTORS
 #endif
 
