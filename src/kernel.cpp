@@ -96,8 +96,8 @@ bool has_neon() {
 // Elsewhere its vectors become pairs of 64-bit integers, which lose to
 // tables; there it is still built and tested, but ranked below the
 // reference, so that it is never picked.
-#if defined(MCPI_HAVE_BITSLICED) && (defined(__SSE2__) || defined(__arm__) || \
-                                     defined(__ARM_NEON) || defined(__wasm_simd128__))
+#if defined(MCPI_HAVE_BITSLICED) && \
+    (defined(__SSE2__) || defined(__arm__) || defined(__ARM_NEON) || defined(__wasm_simd128__))
 #define MCPI_BITSLICED_IN_VECTORS
 #endif
 
