@@ -121,6 +121,7 @@ try {
   const after = Math.floor(Date.now() / 1000);
   const state = await page.$eval('#status', (e) => [e.dataset.state, e.textContent]);
   check(state[0] === 'done', 'the run ended with status 0', state[1]);
+  console.log(`the page's status: ${state[1]}`);
   check(await page.$eval('#run', (e) => !e.disabled), 'the button is ready for another run');
 
   const report = await page.$eval('#report', (e) => e.textContent);
