@@ -181,7 +181,7 @@ try {
   check(pageErrors.length === 0, 'no errors in the page', pageErrors.join('; '));
   check(elsewhere.length === 0, 'nothing fetched from elsewhere', elsewhere.join(' '));
   const own = new Set(['/', '/style.css', '/page.js', '/worker.js', '/monte-carlo-pi.js',
-    '/monte-carlo-pi.wasm', '/favicon.ico']);
+    '/monte-carlo-pi.wasm']);
   const strangers = fetched.filter((file) => !own.has(file));
   check(fetched.includes('/monte-carlo-pi.wasm') && strangers.length === 0,
     'the server served the page\'s own files alone', `fetched ${fetched.join(' ')}`);
