@@ -1,5 +1,6 @@
 #include "trial_loop.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,13 @@ std::int32_t run_trials(std::int32_t trials) {
   if (trials % kTrialsPerBlock == 0) {
     const auto blocks = static_cast<std::size_t>(trials / kTrialsPerBlock);
     if (const auto range = detail::take_blocks(blocks)) {
-      return kernel::fastest().trials(*range->keys, range->first, blocks);
+      const kernel::Kernel& fastest = kernel::fastest();
+      std::int32_t hits = 0;
+      for (std::size_t done = 0; done < blocks; done += kBlocksPerKernelCall) {
+        const std::size_t count = std::min(kBlocksPerKernelCall, blocks - done);
+        hits += fastest.trials(*range->keys, range->first + done, count);
+      }
+      return hits;
     }
   }
   return run_trials_plain(trials);

@@ -35,10 +35,13 @@ TEST(TrialLoop, PlainLoopTestsSuccessiveRandPairs) {
   EXPECT_NEAR(expected, kTrials * 0.7854, 200);
 }
 
-// Every path of the trial loop gives the same hits for the same seed.
+// Every path of the trial loop gives the same hits for the same seed, in one
+// kernel call or in several, the last of them short.
 TEST(TrialLoop, DispatchedLoopCountsAsThePlainLoop) {
+  constexpr auto kTwoCallsAndSome =
+      static_cast<std::int32_t>(4 * (2 * mcpi::kBlocksPerKernelCall + 5));
   for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL}) {
-    for (const std::int32_t trials : {0, 4, 1000, 1003, 65536}) {
+    for (const std::int32_t trials : {0, 4, 1000, 1003, 65536, kTwoCallsAndSome}) {
       const std::int32_t expected = plain_hits(seed, trials);
       mcpi::srand(seed);
       EXPECT_EQ(mcpi::run_trials(trials), expected) << "seed " << seed << ", " << trials;
