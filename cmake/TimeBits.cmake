@@ -20,8 +20,10 @@ if(NOT MCPI_TIME_T_HAS_64_BITS)
     add_compile_definitions(_TIME_BITS=64 _FILE_OFFSET_BITS=64)
     message(STATUS "time_t: 64 bits with _TIME_BITS=64 and _FILE_OFFSET_BITS=64")
   else()
-    message(WARNING "time_t has 32 bits and the C library offers no 64-bit one: "
-      "runs after 2038-01-19 03:14:07 UTC all seed the same stream")
+    add_compile_definitions(MCPI_TIME_T_HAS_32_BITS_ONLY)
+    message(WARNING "time_t has 32 bits and the C library offers no 64-bit one: runs after "
+      "2038-01-19 03:14:07 UTC seed by their own second only where its clock wraps (read as "
+      "unsigned, to 2106), and all alike where it fails")
   endif()
 endif()
 unset(time_t_probe)

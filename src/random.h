@@ -53,9 +53,15 @@ constexpr aes128::RoundKeys keys_for_seed(std::uint64_t seed) {
 
 // The seed of a run started in the given second of the calendar clock: the
 // second itself. A 64-bit time_t keeps the seconds after 2038-01-19 (past
-// 2^31) apart, which a 32-bit one cannot hold.
+// 2^31) apart, which a 32-bit one cannot hold. Where the C library has only
+// a 32-bit one (cmake/TimeBits.cmake says so), a clock that wraps, as
+// emscripten's does, still gives each second to 2106-02-07 read as unsigned.
 constexpr std::uint64_t seed_of_second(std::time_t second) {
-  return static_cast<std::uint64_t>(second);
+  if constexpr (sizeof(std::time_t) < sizeof(std::uint64_t)) {
+    return static_cast<std::uint32_t>(second);
+  } else {
+    return static_cast<std::uint64_t>(second);
+  }
 }
 
 // Restarts the stream of the given seed at its first draw.

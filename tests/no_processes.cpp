@@ -47,6 +47,8 @@ std::vector<ProcessResult> run_processes_together(
   return results;
 }
 
+std::string why_no_unwritable_output() { return kReason; }
+
 int run_process_streaming(const std::string& /*path*/, const std::vector<std::string>& /*args*/,
                           const std::function<bool(const char*, std::size_t)>& /*on_output*/) {
   return no_process().exit_status;

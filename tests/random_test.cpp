@@ -186,8 +186,14 @@ TEST(Random, SameSeedSameDrawsOtherSeedOtherDraws) {
 
 // The clock's seconds as the program takes them, through time_t, on either
 // side of 2^31 (2038-01-19 03:14:08 UTC) and at 2^32: each is its own seed.
-// A 32-bit time_t wraps or clamps those past 2^31.
+// A 32-bit time_t wraps or clamps those past 2^31; the build takes a 64-bit
+// one wherever the C library has it. Where it has none, a wrapping clock
+// still reaches 2^32 - 1 (2106-02-07 06:28:15 UTC), read as unsigned.
 TEST(Random, SecondsPast2038SeedByTheirOwnValue) {
+#if !defined(MCPI_TIME_T_HAS_32_BITS_ONLY)
+  EXPECT_GE(sizeof(std::time_t), 8U)
+      << "the C library has a 64-bit time_t, which the build skipped";
+#endif
   using namespace std::chrono;
   struct Case {
     sys_seconds second;
@@ -200,6 +206,9 @@ TEST(Random, SecondsPast2038SeedByTheirOwnValue) {
       {sys_days{year{2106} / February / 7} + hours{6} + minutes{28} + seconds{16}, 4294967296},
   }};
   for (const Case& c : cases) {
+    if (sizeof(std::time_t) < 8 && c.seed > 0xFFFFFFFFU) {
+      continue;  // beyond what 32 bits hold
+    }
     EXPECT_EQ(mcpi::seed_of_second(system_clock::to_time_t(c.second)), c.seed)
         << "time_t of " << sizeof(std::time_t) * 8 << " bits";
   }
