@@ -53,7 +53,7 @@
 #endif
 
 // The helpers are inlined into the entry points, so that the vectors stay in
-// registers; the one out-of-line helper carries the entry points' target.
+// registers; the out-of-line S-box carries the entry points' target.
 #define MCPI_INLINE [[gnu::always_inline]] inline
 #define MCPI_LAMBDA_INLINE __attribute__((always_inline))
 
@@ -304,12 +304,19 @@ MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
 
 // The circuit stays out of line: its temporaries fill the registers by
 // themselves, and so it runs as fast at -O2 as at -O3. Each form of the
-// kernel has its own copy, in its own instructions.
+// kernel has its own copy, in its own instructions. On 32-bit ARM each call
+// saved and restored d8-d15, the callee-saved half of its 16 vector
+// registers, 34 times a group: there it is inlined into the entry points,
+// which save them once (and it takes their target by being inlined).
 using SubBytesRow = void(Planes& s, std::size_t r);
 
+#if defined(__arm__)
+MCPI_INLINE void sub_bytes_row(Planes& s, std::size_t r) { sub_bytes_circuit(s, r); }
+#else
 [[gnu::noinline]] MCPI_ALIGNED MCPI_TARGET void sub_bytes_row(Planes& s, std::size_t r) {
   sub_bytes_circuit(s, r);
 }
+#endif
 
 #if defined(MCPI_HAVE_BITSLICED_AVX)
 [[gnu::noinline, gnu::target("avx")]] MCPI_ALIGNED void sub_bytes_row_avx(Planes& s,
