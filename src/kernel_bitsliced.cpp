@@ -244,8 +244,10 @@ MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
   // inputs again and repeating the sums costs twenty exclusive ors off that
   // path and measured faster; the fence keeps the compiler from reusing the
   // first loads and sums. AArch64's 32 vector registers hold them all, so
-  // there the compiler may reuse them, and does.
-#if !defined(__aarch64__)
+  // there the compiler may reuse them, and does. On 32-bit ARM, where the
+  // circuit is inlined, the compiler's own choice counted 3% fewer
+  // instructions than the reload (under qemu, per group).
+#if !defined(__aarch64__) && !defined(__arm__)
   std::atomic_signal_fence(std::memory_order_seq_cst);
 #endif
   const TopLayer again = top_linear_layer(s, r);
