@@ -137,6 +137,19 @@ MCPI_INLINE void key_planes(const aes128::RoundKeys& keys, KeyPlanes& out) {
   }
 }
 
+// Where the S-box circuit finds the eight planes of one row, plane b at [b]:
+// as row r of the state, or (RowAt, on 32-bit ARM) by a pointer to each.
+struct RowOf {
+  Planes& s;
+  std::size_t r;
+  MCPI_INLINE Vector& operator[](std::size_t b) const { return s[b][r]; }
+};
+
+struct RowAt {
+  Vector* plane[8];  // NOLINT(*-avoid-c-arrays)
+  MCPI_INLINE Vector& operator[](std::size_t b) const { return *plane[b]; }
+};
+
 // The top linear layer of the S-box circuit below, on the eight planes of
 // row r: its inputs u0 .. u7 (u0 is bit 7) and their sums y1 .. y21.
 struct TopLayer {
@@ -144,15 +157,16 @@ struct TopLayer {
       y20, y21;
 };
 
-MCPI_INLINE TopLayer top_linear_layer(const Planes& s, std::size_t r) {
-  const Vector u0 = s[7][r];
-  const Vector u1 = s[6][r];
-  const Vector u2 = s[5][r];
-  const Vector u3 = s[4][r];
-  const Vector u4 = s[3][r];
-  const Vector u5 = s[2][r];
-  const Vector u6 = s[1][r];
-  const Vector u7 = s[0][r];
+template <typename Row>
+MCPI_INLINE TopLayer top_linear_layer(const Row& at) {
+  const Vector u0 = at[7];
+  const Vector u1 = at[6];
+  const Vector u2 = at[5];
+  const Vector u3 = at[4];
+  const Vector u4 = at[3];
+  const Vector u5 = at[2];
+  const Vector u6 = at[1];
+  const Vector u7 = at[0];
   TopLayer top;
   top.u7 = u7;
   top.y14 = u3 ^ u5;
@@ -186,9 +200,10 @@ MCPI_INLINE TopLayer top_linear_layer(const Planes& s, std::size_t r) {
 // combinational logic minimization technique with applications to
 // cryptology", SEA 2010, LNCS 6049, whose names it keeps: a top linear
 // layer, an inversion in GF(2^8) through GF(2^4), a bottom linear layer.
-MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
+template <typename Row>
+MCPI_INLINE void sub_bytes_circuit(const Row& at) {
   const auto [u7, y1, y2, y3, y4, y5, y6, y7, y8, y9, y10, y11, y12, y13, y14, y15, y16, y17, y18,
-              y19, y20, y21] = top_linear_layer(s, r);
+              y19, y20, y21] = top_linear_layer(at);
 
   // Inversion in GF(2^8), as products in GF(2^4).
   const Vector t2 = y12 & y15;
@@ -250,7 +265,7 @@ MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
 #if !defined(__aarch64__) && !defined(__arm__)
   std::atomic_signal_fence(std::memory_order_seq_cst);
 #endif
-  const TopLayer again = top_linear_layer(s, r);
+  const TopLayer again = top_linear_layer(at);
   const Vector z0 = t44 & again.y15;
   const Vector z1 = t37 & again.y6;
   const Vector z2 = t33 & again.u7;
@@ -294,14 +309,14 @@ MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
   const Vector t66 = z1 ^ t63;
   const Vector t67 = t64 ^ t65;
   const Vector s3 = t53 ^ t66;
-  s[7][r] = t59 ^ t63;
-  s[6][r] = t64 ^ s3;
-  s[5][r] = t55 ^ t67;
-  s[4][r] = s3;
-  s[3][r] = t51 ^ t66;
-  s[2][r] = t47 ^ t65;
-  s[1][r] = t56 ^ t62;
-  s[0][r] = t48 ^ t60;
+  at[7] = t59 ^ t63;
+  at[6] = t64 ^ s3;
+  at[5] = t55 ^ t67;
+  at[4] = s3;
+  at[3] = t51 ^ t66;
+  at[2] = t47 ^ t65;
+  at[1] = t56 ^ t62;
+  at[0] = t48 ^ t60;
 }
 
 // The circuit stays out of line: its temporaries fill the registers by
@@ -313,26 +328,50 @@ MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
 using SubBytesRow = void(Planes& s, std::size_t r);
 
 #if defined(__arm__)
-MCPI_INLINE void sub_bytes_row(Planes& s, std::size_t r) { sub_bytes_circuit(s, r); }
+MCPI_INLINE void sub_bytes_row(Planes& s, std::size_t r) { sub_bytes_circuit(RowOf{s, r}); }
 #else
 [[gnu::noinline]] MCPI_ALIGNED MCPI_TARGET void sub_bytes_row(Planes& s, std::size_t r) {
-  sub_bytes_circuit(s, r);
+  sub_bytes_circuit(RowOf{s, r});
 }
 #endif
 
 #if defined(MCPI_HAVE_BITSLICED_AVX)
 [[gnu::noinline, gnu::target("avx")]] MCPI_ALIGNED void sub_bytes_row_avx(Planes& s,
                                                                           std::size_t r) {
-  sub_bytes_circuit(s, r);
+  sub_bytes_circuit(RowOf{s, r});
 }
 #endif
 
 template <SubBytesRow* SubBytes>
 MCPI_INLINE void sub_bytes(Planes& s) {
+#if defined(__arm__)
+  // The planes of a row by a pointer each, hidden by the empty asm so that
+  // the compiler cannot fold them into one base and offsets: GCC splits a
+  // 128-bit load or store at an offset into two 64-bit ones, and at a bare
+  // pointer it is one (the store then steps the pointer for free).
+  RowAt at{};
+#pragma GCC unroll 8
+  for (std::size_t b = 0; b < 8; ++b) {
+    at.plane[b] = &s[b][0];
+  }
+#pragma GCC unroll 1
+  for (std::size_t r = 0; r < 4; ++r) {
+#pragma GCC unroll 8
+    for (Vector*& plane : at.plane) {
+      __asm__("" : "+r"(plane));
+    }
+    sub_bytes_circuit(at);
+#pragma GCC unroll 8
+    for (Vector*& plane : at.plane) {
+      ++plane;
+    }
+  }
+#else
 #pragma GCC unroll 1
   for (std::size_t r = 0; r < 4; ++r) {
     SubBytes(s, r);
   }
+#endif
 }
 
 // ShiftRows, MixColumns and AddRoundKey of one bit plane b: a column's row r
