@@ -342,13 +342,24 @@ MCPI_INLINE void sub_bytes_row(Planes& s, std::size_t r) { sub_bytes_circuit(Row
 }
 #endif
 
+// On 32-bit ARM, p hidden from the compiler by the empty asm, so that it
+// cannot fold it with others into one base and offsets: GCC splits a
+// 128-bit load or store at an offset into two 64-bit ones, and at a bare
+// pointer it is one, whose step to the next vector comes free with it.
+// Elsewhere p.
+template <typename T>
+MCPI_INLINE T* unfolded(T* p) {
+#if defined(__arm__)
+  __asm__("" : "+r"(p));
+#endif
+  return p;
+}
+
 template <SubBytesRow* SubBytes>
 MCPI_INLINE void sub_bytes(Planes& s) {
 #if defined(__arm__)
-  // The planes of a row by a pointer each, hidden by the empty asm so that
-  // the compiler cannot fold them into one base and offsets: GCC splits a
-  // 128-bit load or store at an offset into two 64-bit ones, and at a bare
-  // pointer it is one (the store then steps the pointer for free).
+  // The planes of a row by a pointer each (see unfolded), which the
+  // circuit's stores step to the next row.
   RowAt at{};
 #pragma GCC unroll 8
   for (std::size_t b = 0; b < 8; ++b) {
@@ -358,7 +369,7 @@ MCPI_INLINE void sub_bytes(Planes& s) {
   for (std::size_t r = 0; r < 4; ++r) {
 #pragma GCC unroll 8
     for (Vector*& plane : at.plane) {
-      __asm__("" : "+r"(plane));
+      plane = unfolded(plane);
     }
     sub_bytes_circuit(at);
 #pragma GCC unroll 8
@@ -374,6 +385,21 @@ MCPI_INLINE void sub_bytes(Planes& s) {
 #endif
 }
 
+#if defined(__arm__)
+// A plane after ShiftRows, row r rotated by r lanes, through a pointer
+// stepped at each row (see unfolded).
+MCPI_INLINE void shift_plane(const Row& plane, Row& a) {
+  const Vector* p = unfolded(&plane[0]);
+  a[0] = *p;
+  p = unfolded(p + 1);
+  a[1] = rotate_lanes<1>(*p);
+  p = unfolded(p + 1);
+  a[2] = rotate_lanes<2>(*p);
+  p = unfolded(p + 1);
+  a[3] = rotate_lanes<3>(*p);
+}
+#endif
+
 // ShiftRows, MixColumns and AddRoundKey of one bit plane b: a column's row r
 // becomes 2 a[r] + 3 a[r + 1] + a[r + 2] + a[r + 3], that is
 // 2 t[r] + a[r + 1] + t[r + 2] with t[r] = a[r] + a[r + 1]. Doubling moves
@@ -381,8 +407,18 @@ MCPI_INLINE void sub_bytes(Planes& s) {
 // the sums t of planes b - 1 (previous) and 7 (top).
 template <std::size_t B>
 MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Row& top) {
+  // On 32-bit ARM the plane's rows and the key's are read and written
+  // through pointers stepped at each row (see unfolded); elsewhere the
+  // compiler does best with the indices.
+#if defined(__arm__)
+  Row a;
+  shift_plane(s[B], a);
+  Vector* out = unfolded(&s[B][0]);
+  const Vector* k = unfolded(&key[B][0]);
+#else
   const Row a = {s[B][0], rotate_lanes<1>(s[B][1]), rotate_lanes<2>(s[B][2]),
                  rotate_lanes<3>(s[B][3])};
+#endif
   Row t;
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < 4; ++r) {
@@ -397,7 +433,14 @@ MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Ro
         doubled ^= top[r];
       }
     }
-    s[B][r] = doubled ^ a[(r + 1) % 4] ^ t[(r + 2) % 4] ^ key[B][r];
+    const Vector mixed = doubled ^ a[(r + 1) % 4] ^ t[(r + 2) % 4];
+#if defined(__arm__)
+    *out = mixed ^ *k;
+    out = unfolded(out + 1);
+    k = unfolded(k + 1);
+#else
+    s[B][r] = mixed ^ key[B][r];
+#endif
   }
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < 4; ++r) {
@@ -406,8 +449,13 @@ MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Ro
 }
 
 MCPI_INLINE void shift_rows_mix_columns_add_key(Planes& s, const Planes& key) {
+#if defined(__arm__)
+  Row a;
+  shift_plane(s[7], a);
+#else
   const Row a = {s[7][0], rotate_lanes<1>(s[7][1]), rotate_lanes<2>(s[7][2]),
                  rotate_lanes<3>(s[7][3])};
+#endif
   const Row top = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3], a[3] ^ a[0]};
   Row previous;
   mix_plane<0>(s, key, previous, top);
