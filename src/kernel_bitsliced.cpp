@@ -260,8 +260,9 @@ MCPI_INLINE void sub_bytes_circuit(const Row& at) {
   // path and measured faster; the fence keeps the compiler from reusing the
   // first loads and sums. AArch64's 32 vector registers hold them all, so
   // there the compiler may reuse them, and does. On 32-bit ARM, where the
-  // circuit is inlined, the compiler's own choice counted 3% fewer
-  // instructions than the reload (under qemu, per group).
+  // circuit is inlined, the compiler's own choice executes 1% fewer
+  // instructions than the reload at -O2, as distributions build, and 1% more
+  // at -O3 (counted under qemu).
 #if !defined(__aarch64__) && !defined(__arm__)
   std::atomic_signal_fence(std::memory_order_seq_cst);
 #endif
