@@ -10,9 +10,29 @@
 // one bit of every lane. SubBytes is then a Boolean circuit on the eight
 // planes of a row, ShiftRows a rotation of the lanes of a row, and MixColumns
 // exclusive ors of whole rows: nothing in a group's rounds handles single
-// bytes. The counters of a run of 256 blocks differ only in byte 0, so all
-// of their first two rounds but the path of byte 0 is worked out once per
-// run, from bytes.
+// bytes.
+//
+//                 lane 0     lane 1     lane 2     lane 3
+//   planes[b][0]  s(0,0).b   s(0,1).b   s(0,2).b   s(0,3).b    s(r,c).b: bit b
+//   planes[b][1]  s(1,0).b   s(1,1).b   s(1,2).b   s(1,3).b    of the byte in
+//   planes[b][2]  s(2,0).b   s(2,1).b   s(2,2).b   s(2,3).b    row r, column c
+//   planes[b][3]  s(3,0).b   s(3,1).b   s(3,2).b   s(3,3).b    of the state
+//
+//   bit of a lane   31 ... 25 24   23 ... 17 16   15 ...  9  8   7 ... 1 0
+//   block           31 ...  7  3   30 ...  6  2   29 ...  5  1   28 ... 4 0
+//
+// (bit q holds block 4 (q % 8) + q / 8, so that byte k of a lane is blocks
+// k, k + 4, ..., k + 28: the order in which the way back to bytes leaves
+// them). The block's number is its counter, bytes 0 to 7 of the block:
+//
+//   counter   | byte 7 ... byte 1 | byte 0: bits 7 6 5 | bits 4 3 2 1 0 |
+//             | the run           | the group in it    | the block in it |
+//
+// The counters of a run of 256 blocks (eight groups) differ only in byte 0,
+// so all of their first two rounds but the path of byte 0 is worked out once
+// per run, from bytes: counter-mode caching, as D. J. Bernstein and
+// P. Schwabe, "New AES software speed records", INDOCRYPT 2008, LNCS 5365,
+// describe it.
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -35,8 +55,9 @@
 #endif
 
 // The helpers are inlined into the entry points, so that the vectors stay in
-// registers; the one out-of-line helper carries the entry points' target.
+// registers; the out-of-line S-box carries the entry points' target.
 #define MCPI_INLINE [[gnu::always_inline]] inline
+#define MCPI_LAMBDA_INLINE __attribute__((always_inline))
 
 // The functions that run the loop start on a 64-byte boundary: the same
 // instructions took a fifth longer where the linker happened to put them at
@@ -50,6 +71,9 @@ namespace {
 using Vector = std::uint32_t __attribute__((vector_size(16)));
 
 constexpr std::size_t kGroup = 32;
+// A run: the eight groups whose counters differ only in byte 0, which share
+// most of their first two rounds.
+constexpr std::size_t kRun = 256;
 
 // Bit q of a lane holds block 4 * (q % 8) + q / 8 of the group: the order in
 // which the way back to bytes (to_bytes) puts four consecutive blocks into
@@ -115,43 +139,73 @@ MCPI_INLINE void key_planes(const aes128::RoundKeys& keys, KeyPlanes& out) {
   }
 }
 
-// SubBytes without its affine constant, on the eight planes of one row: the
-// Boyar-Peralta circuit of 113 gates, whose inputs and outputs number the
-// bits from the top (u0 is bit 7).
-MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
-  const Vector u0 = s[7][r];
-  const Vector u1 = s[6][r];
-  const Vector u2 = s[5][r];
-  const Vector u3 = s[4][r];
-  const Vector u4 = s[3][r];
-  const Vector u5 = s[2][r];
-  const Vector u6 = s[1][r];
-  const Vector u7 = s[0][r];
+// Where the S-box circuit finds the eight planes of one row, plane b at [b]:
+// as row r of the state, or (RowAt, on 32-bit ARM) by a pointer to each.
+struct RowOf {
+  Planes& s;
+  std::size_t r;
+  MCPI_INLINE Vector& operator[](std::size_t b) const { return s[b][r]; }
+};
 
-  // Top linear layer.
-  const Vector y14 = u3 ^ u5;
-  const Vector y13 = u0 ^ u6;
-  const Vector y9 = u0 ^ u3;
-  const Vector y8 = u0 ^ u5;
+struct RowAt {
+  Vector* plane[8];  // NOLINT(*-avoid-c-arrays)
+  MCPI_INLINE Vector& operator[](std::size_t b) const { return *plane[b]; }
+};
+
+// The top linear layer of the S-box circuit below, on the eight planes of
+// row r: its inputs u0 .. u7 (u0 is bit 7) and their sums y1 .. y21.
+struct TopLayer {
+  Vector u7, y1, y2, y3, y4, y5, y6, y7, y8, y9, y10, y11, y12, y13, y14, y15, y16, y17, y18, y19,
+      y20, y21;
+};
+
+template <typename Row>
+MCPI_INLINE TopLayer top_linear_layer(const Row& at) {
+  const Vector u0 = at[7];
+  const Vector u1 = at[6];
+  const Vector u2 = at[5];
+  const Vector u3 = at[4];
+  const Vector u4 = at[3];
+  const Vector u5 = at[2];
+  const Vector u6 = at[1];
+  const Vector u7 = at[0];
+  TopLayer top;
+  top.u7 = u7;
+  top.y14 = u3 ^ u5;
+  top.y13 = u0 ^ u6;
+  top.y9 = u0 ^ u3;
+  top.y8 = u0 ^ u5;
   const Vector t0 = u1 ^ u2;
-  const Vector y1 = t0 ^ u7;
-  const Vector y4 = y1 ^ u3;
-  const Vector y12 = y13 ^ y14;
-  const Vector y2 = y1 ^ u0;
-  const Vector y5 = y1 ^ u6;
-  const Vector y3 = y5 ^ y8;
-  const Vector t1 = u4 ^ y12;
-  const Vector y15 = t1 ^ u5;
-  const Vector y20 = t1 ^ u1;
-  const Vector y6 = y15 ^ u7;
-  const Vector y10 = y15 ^ t0;
-  const Vector y11 = y20 ^ y9;
-  const Vector y7 = u7 ^ y11;
-  const Vector y17 = y10 ^ y11;
-  const Vector y19 = y10 ^ y8;
-  const Vector y16 = t0 ^ y11;
-  const Vector y21 = y13 ^ y16;
-  const Vector y18 = u0 ^ y16;
+  top.y1 = t0 ^ u7;
+  top.y4 = top.y1 ^ u3;
+  top.y12 = top.y13 ^ top.y14;
+  top.y2 = top.y1 ^ u0;
+  top.y5 = top.y1 ^ u6;
+  top.y3 = top.y5 ^ top.y8;
+  const Vector t1 = u4 ^ top.y12;
+  top.y15 = t1 ^ u5;
+  top.y20 = t1 ^ u1;
+  top.y6 = top.y15 ^ u7;
+  top.y10 = top.y15 ^ t0;
+  top.y11 = top.y20 ^ top.y9;
+  top.y7 = u7 ^ top.y11;
+  top.y17 = top.y10 ^ top.y11;
+  top.y19 = top.y10 ^ top.y8;
+  top.y16 = t0 ^ top.y11;
+  top.y21 = top.y13 ^ top.y16;
+  top.y18 = u0 ^ top.y16;
+  return top;
+}
+
+// SubBytes without its affine constant, on the eight planes of row r: the
+// circuit of 115 gates (32 of them ands) of J. Boyar and R. Peralta, "A new
+// combinational logic minimization technique with applications to
+// cryptology", SEA 2010, LNCS 6049, whose names it keeps: a top linear
+// layer, an inversion in GF(2^8) through GF(2^4), a bottom linear layer.
+template <typename Row>
+MCPI_INLINE void sub_bytes_circuit(const Row& at) {
+  const auto [u7, y1, y2, y3, y4, y5, y6, y7, y8, y9, y10, y11, y12, y13, y14, y15, y16, y17, y18,
+              y19, y20, y21] = top_linear_layer(at);
 
   // Inversion in GF(2^8), as products in GF(2^4).
   const Vector t2 = y12 & y15;
@@ -204,59 +258,35 @@ MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
   // The products below need most of the top layer's sums again. Held in
   // registers all along, they crowd out the inversion's values, which then
   // go to the stack and back on the circuit's longest path. Loading the
-  // inputs again and repeating the sums (r_ for reloaded) costs twenty
-  // exclusive ors off that path and measured faster; the fence keeps the
-  // compiler from reusing the first loads and sums. AArch64's 32 vector
-  // registers hold them all, so there the compiler may reuse them, and does.
-#if !defined(__aarch64__)
+  // inputs again and repeating the sums costs twenty exclusive ors off that
+  // path and measured faster; the fence keeps the compiler from reusing the
+  // first loads and sums. AArch64's 32 vector registers hold them all, so
+  // there the compiler may reuse them, and does. On 32-bit ARM, where the
+  // circuit is inlined, the compiler's own choice executes 1% fewer
+  // instructions than the reload at -O2, as distributions build, and 1% more
+  // at -O3 (counted under qemu).
+#if !defined(__aarch64__) && !defined(__arm__)
   std::atomic_signal_fence(std::memory_order_seq_cst);
 #endif
-  const Vector r_u0 = s[7][r];
-  const Vector r_u1 = s[6][r];
-  const Vector r_u2 = s[5][r];
-  const Vector r_u3 = s[4][r];
-  const Vector r_u4 = s[3][r];
-  const Vector r_u5 = s[2][r];
-  const Vector r_u6 = s[1][r];
-  const Vector r_u7 = s[0][r];
-  const Vector r_y14 = r_u3 ^ r_u5;
-  const Vector r_y13 = r_u0 ^ r_u6;
-  const Vector r_y9 = r_u0 ^ r_u3;
-  const Vector r_y8 = r_u0 ^ r_u5;
-  const Vector r_t0 = r_u1 ^ r_u2;
-  const Vector r_y1 = r_t0 ^ r_u7;
-  const Vector r_y4 = r_y1 ^ r_u3;
-  const Vector r_y12 = r_y13 ^ r_y14;
-  const Vector r_y2 = r_y1 ^ r_u0;
-  const Vector r_y5 = r_y1 ^ r_u6;
-  const Vector r_y3 = r_y5 ^ r_y8;
-  const Vector r_t1 = r_u4 ^ r_y12;
-  const Vector r_y15 = r_t1 ^ r_u5;
-  const Vector r_y20 = r_t1 ^ r_u1;
-  const Vector r_y6 = r_y15 ^ r_u7;
-  const Vector r_y10 = r_y15 ^ r_t0;
-  const Vector r_y11 = r_y20 ^ r_y9;
-  const Vector r_y7 = r_u7 ^ r_y11;
-  const Vector r_y17 = r_y10 ^ r_y11;
-  const Vector r_y16 = r_t0 ^ r_y11;
-  const Vector z0 = t44 & r_y15;
-  const Vector z1 = t37 & r_y6;
-  const Vector z2 = t33 & r_u7;
-  const Vector z3 = t43 & r_y16;
-  const Vector z4 = t40 & r_y1;
-  const Vector z5 = t29 & r_y7;
-  const Vector z6 = t42 & r_y11;
-  const Vector z7 = t45 & r_y17;
-  const Vector z8 = t41 & r_y10;
-  const Vector z9 = t44 & r_y12;
-  const Vector z10 = t37 & r_y3;
-  const Vector z11 = t33 & r_y4;
-  const Vector z12 = t43 & r_y13;
-  const Vector z13 = t40 & r_y5;
-  const Vector z14 = t29 & r_y2;
-  const Vector z15 = t42 & r_y9;
-  const Vector z16 = t45 & r_y14;
-  const Vector z17 = t41 & r_y8;
+  const TopLayer again = top_linear_layer(at);
+  const Vector z0 = t44 & again.y15;
+  const Vector z1 = t37 & again.y6;
+  const Vector z2 = t33 & again.u7;
+  const Vector z3 = t43 & again.y16;
+  const Vector z4 = t40 & again.y1;
+  const Vector z5 = t29 & again.y7;
+  const Vector z6 = t42 & again.y11;
+  const Vector z7 = t45 & again.y17;
+  const Vector z8 = t41 & again.y10;
+  const Vector z9 = t44 & again.y12;
+  const Vector z10 = t37 & again.y3;
+  const Vector z11 = t33 & again.y4;
+  const Vector z12 = t43 & again.y13;
+  const Vector z13 = t40 & again.y5;
+  const Vector z14 = t29 & again.y2;
+  const Vector z15 = t42 & again.y9;
+  const Vector z16 = t45 & again.y14;
+  const Vector z17 = t41 & again.y8;
 
   // Bottom linear layer.
   const Vector t46 = z15 ^ z16;
@@ -282,39 +312,96 @@ MCPI_INLINE void sub_bytes_circuit(Planes& s, std::size_t r) {
   const Vector t66 = z1 ^ t63;
   const Vector t67 = t64 ^ t65;
   const Vector s3 = t53 ^ t66;
-  s[7][r] = t59 ^ t63;
-  s[6][r] = t64 ^ s3;
-  s[5][r] = t55 ^ t67;
-  s[4][r] = s3;
-  s[3][r] = t51 ^ t66;
-  s[2][r] = t47 ^ t65;
-  s[1][r] = t56 ^ t62;
-  s[0][r] = t48 ^ t60;
+  at[7] = t59 ^ t63;
+  at[6] = t64 ^ s3;
+  at[5] = t55 ^ t67;
+  at[4] = s3;
+  at[3] = t51 ^ t66;
+  at[2] = t47 ^ t65;
+  at[1] = t56 ^ t62;
+  at[0] = t48 ^ t60;
 }
 
 // The circuit stays out of line: its temporaries fill the registers by
 // themselves, and so it runs as fast at -O2 as at -O3. Each form of the
-// kernel has its own copy, in its own instructions.
+// kernel has its own copy, in its own instructions. On 32-bit ARM each call
+// saved and restored d8-d15, the callee-saved half of its 16 vector
+// registers, 34 times a group: there it is inlined into the entry points,
+// which save them once (and it takes their target by being inlined).
 using SubBytesRow = void(Planes& s, std::size_t r);
 
+#if defined(__arm__)
+MCPI_INLINE void sub_bytes_row(Planes& s, std::size_t r) { sub_bytes_circuit(RowOf{s, r}); }
+#else
 [[gnu::noinline]] MCPI_ALIGNED MCPI_TARGET void sub_bytes_row(Planes& s, std::size_t r) {
-  sub_bytes_circuit(s, r);
+  sub_bytes_circuit(RowOf{s, r});
 }
+#endif
 
 #if defined(MCPI_HAVE_BITSLICED_AVX)
 [[gnu::noinline, gnu::target("avx")]] MCPI_ALIGNED void sub_bytes_row_avx(Planes& s,
                                                                           std::size_t r) {
-  sub_bytes_circuit(s, r);
+  sub_bytes_circuit(RowOf{s, r});
 }
 #endif
 
+// On 32-bit ARM, p hidden from the compiler by the empty asm, so that it
+// cannot fold it with others into one base and offsets: GCC splits a
+// 128-bit load or store at an offset into two 64-bit ones, and at a bare
+// pointer it is one, whose step to the next vector comes free with it.
+// Elsewhere p.
+template <typename T>
+MCPI_INLINE T* unfolded(T* p) {
+#if defined(__arm__)
+  __asm__("" : "+r"(p));
+#endif
+  return p;
+}
+
 template <SubBytesRow* SubBytes>
 MCPI_INLINE void sub_bytes(Planes& s) {
+#if defined(__arm__)
+  // The planes of a row by a pointer each (see unfolded), which the
+  // circuit's stores step to the next row.
+  RowAt at{};
+#pragma GCC unroll 8
+  for (std::size_t b = 0; b < 8; ++b) {
+    at.plane[b] = &s[b][0];
+  }
+#pragma GCC unroll 1
+  for (std::size_t r = 0; r < 4; ++r) {
+#pragma GCC unroll 8
+    for (Vector*& plane : at.plane) {
+      plane = unfolded(plane);
+    }
+    sub_bytes_circuit(at);
+#pragma GCC unroll 8
+    for (Vector*& plane : at.plane) {
+      ++plane;
+    }
+  }
+#else
 #pragma GCC unroll 1
   for (std::size_t r = 0; r < 4; ++r) {
     SubBytes(s, r);
   }
+#endif
 }
+
+#if defined(__arm__)
+// A plane after ShiftRows, row r rotated by r lanes, through a pointer
+// stepped at each row (see unfolded).
+MCPI_INLINE void shift_plane(const Row& plane, Row& a) {
+  const Vector* p = unfolded(&plane[0]);
+  a[0] = *p;
+  p = unfolded(p + 1);
+  a[1] = rotate_lanes<1>(*p);
+  p = unfolded(p + 1);
+  a[2] = rotate_lanes<2>(*p);
+  p = unfolded(p + 1);
+  a[3] = rotate_lanes<3>(*p);
+}
+#endif
 
 // ShiftRows, MixColumns and AddRoundKey of one bit plane b: a column's row r
 // becomes 2 a[r] + 3 a[r + 1] + a[r + 2] + a[r + 3], that is
@@ -323,8 +410,18 @@ MCPI_INLINE void sub_bytes(Planes& s) {
 // the sums t of planes b - 1 (previous) and 7 (top).
 template <std::size_t B>
 MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Row& top) {
+  // On 32-bit ARM the plane's rows and the key's are read and written
+  // through pointers stepped at each row (see unfolded); elsewhere the
+  // compiler does best with the indices.
+#if defined(__arm__)
+  Row a;
+  shift_plane(s[B], a);
+  Vector* out = unfolded(&s[B][0]);
+  const Vector* k = unfolded(&key[B][0]);
+#else
   const Row a = {s[B][0], rotate_lanes<1>(s[B][1]), rotate_lanes<2>(s[B][2]),
                  rotate_lanes<3>(s[B][3])};
+#endif
   Row t;
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < 4; ++r) {
@@ -339,7 +436,14 @@ MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Ro
         doubled ^= top[r];
       }
     }
-    s[B][r] = doubled ^ a[(r + 1) % 4] ^ t[(r + 2) % 4] ^ key[B][r];
+    const Vector mixed = doubled ^ a[(r + 1) % 4] ^ t[(r + 2) % 4];
+#if defined(__arm__)
+    *out = mixed ^ *k;
+    out = unfolded(out + 1);
+    k = unfolded(k + 1);
+#else
+    s[B][r] = mixed ^ key[B][r];
+#endif
   }
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < 4; ++r) {
@@ -348,8 +452,13 @@ MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Ro
 }
 
 MCPI_INLINE void shift_rows_mix_columns_add_key(Planes& s, const Planes& key) {
+#if defined(__arm__)
+  Row a;
+  shift_plane(s[7], a);
+#else
   const Row a = {s[7][0], rotate_lanes<1>(s[7][1]), rotate_lanes<2>(s[7][2]),
                  rotate_lanes<3>(s[7][3])};
+#endif
   const Row top = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3], a[3] ^ a[0]};
   Row previous;
   mix_plane<0>(s, key, previous, top);
@@ -372,7 +481,7 @@ MCPI_INLINE void shift_rows_add_key(Planes& s, const Planes& key) {
   }
 }
 
-// What the eight groups of a run of 256 blocks share. Their counters, with
+// What the eight groups of a run share. Their counters, with
 // the first round key added, agree in every byte but byte 0, so after the
 // first round the blocks differ in column 0 alone, and there only through
 // v = S(byte 0): MixColumns makes the column (2v, v, v, 3v) + rest_column, of
@@ -427,7 +536,7 @@ MCPI_INLINE void shared_rounds(const aes128::RoundKeys& keys, std::uint64_t firs
 #endif
 
 // The group of blocks first .. first + 31, first a multiple of 32, encrypted,
-// from the parts that it shares with its run of 256 blocks.
+// from the parts that it shares with its run.
 template <SubBytesRow* SubBytes>
 MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& key_planes,
                                std::uint64_t first,
@@ -566,62 +675,63 @@ MCPI_INLINE std::int32_t count_hits(Planes& s) {
   return hits;
 }
 
-template <SubBytesRow* SubBytes>
-MCPI_INLINE void draws_in_groups(const aes128::RoundKeys& keys, std::uint64_t first,
-                                 std::size_t count, std::uint16_t* out) {
+// Encrypts the groups that blocks first .. first + blocks - 1 touch, in
+// order, and hands each to use(s, lo, hi, hits): its planes s, of which
+// blocks lo .. hi - 1 of the group are in the range, and the hits so far,
+// which it may add to. Returns the hits.
+template <SubBytesRow* SubBytes, typename Use>
+MCPI_INLINE std::int32_t for_each_group(const aes128::RoundKeys& keys, std::uint64_t first,
+                                        std::size_t blocks, Use&& use) {
   KeyPlanes k;
   key_planes(keys, k);
   Vector rest_column[8];  // NOLINT(*-avoid-c-arrays)
   Planes rest_rows;
-  std::uint64_t run = ~std::uint64_t{0};  // none yet: first / 256 < 2^56
-  Planes s;
-  while (count > 0) {
-    const std::size_t lo = first % kGroup;
-    const std::size_t hi = count < kGroup - lo ? lo + count : kGroup;
-    if (first / 256 != run) {
-      run = first / 256;
-      shared_rounds(keys, first, rest_column, rest_rows);
-    }
-    encrypt_group<SubBytes>(keys, k, first - lo, rest_column, rest_rows, s);
-    store_draws(s, lo, hi, out);
-    out += 8 * (hi - lo);
-    first += hi - lo;
-    count -= hi - lo;
-  }
-}
-
-template <SubBytesRow* SubBytes>
-MCPI_INLINE std::int32_t trials_in_groups(const aes128::RoundKeys& keys, std::uint64_t first,
-                                          std::size_t blocks) {
-  KeyPlanes k;
-  key_planes(keys, k);
-  Vector rest_column[8];  // NOLINT(*-avoid-c-arrays)
-  Planes rest_rows;
-  std::uint64_t run = ~std::uint64_t{0};  // none yet: first / 256 < 2^56
+  std::uint64_t run = ~std::uint64_t{0};  // none yet: first / kRun < 2^56
   Planes s;
   std::int32_t hits = 0;
   while (blocks > 0) {
     const std::size_t lo = first % kGroup;
     const std::size_t hi = blocks < kGroup - lo ? lo + blocks : kGroup;
-    if (first / 256 != run) {
-      run = first / 256;
+    if (first / kRun != run) {
+      run = first / kRun;
       shared_rounds(keys, first, rest_column, rest_rows);
     }
     encrypt_group<SubBytes>(keys, k, first - lo, rest_column, rest_rows, s);
-    if (lo == 0 && hi == kGroup) {
-      hits += count_hits(s);
-    } else {
-      // A part of a group, at the start or the end of the range.
-      std::uint16_t draws[8 * kGroup];  // NOLINT(*-avoid-c-arrays)
-      store_draws(s, lo, hi, draws);
-      for (std::size_t i = 0; i < 8 * (hi - lo); i += 2) {
-        hits += is_hit(draws[i], draws[i + 1]) ? 1 : 0;
-      }
-    }
+    use(s, lo, hi, hits);
     first += hi - lo;
     blocks -= hi - lo;
   }
   return hits;
+}
+
+template <SubBytesRow* SubBytes>
+MCPI_INLINE void draws_in_groups(const aes128::RoundKeys& keys, std::uint64_t first,
+                                 std::size_t count, std::uint16_t* out) {
+  for_each_group<SubBytes>(keys, first, count,
+                           [&out](Planes& s, std::size_t lo, std::size_t hi, std::int32_t& /*hits*/)
+                               MCPI_LAMBDA_INLINE {
+                                 store_draws(s, lo, hi, out);
+                                 out += 8 * (hi - lo);
+                               });
+}
+
+template <SubBytesRow* SubBytes>
+MCPI_INLINE std::int32_t trials_in_groups(const aes128::RoundKeys& keys, std::uint64_t first,
+                                          std::size_t blocks) {
+  return for_each_group<SubBytes>(
+      keys, first, blocks,
+      [](Planes& s, std::size_t lo, std::size_t hi, std::int32_t& hits) MCPI_LAMBDA_INLINE {
+        if (lo == 0 && hi == kGroup) {
+          hits += count_hits(s);
+        } else {
+          // A part of a group, at the start or the end of the range.
+          std::uint16_t draws[8 * kGroup];  // NOLINT(*-avoid-c-arrays)
+          store_draws(s, lo, hi, draws);
+          for (std::size_t i = 0; i < 8 * (hi - lo); i += 2) {
+            hits += is_hit(draws[i], draws[i + 1]) ? 1 : 0;
+          }
+        }
+      });
 }
 
 #if defined(__GNUC__) && !defined(__clang__)
