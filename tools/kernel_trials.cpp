@@ -37,9 +37,9 @@ namespace {
 constexpr std::uint64_t kSeed = 1766361600;
 
 int usage(const char* what) {
-  std::fprintf(stderr,
-               "kernel-trials: %s\nusage: kernel-trials KERNEL BLOCKS\n       kernel-trials --list\n",
-               what);
+  std::fprintf(
+      stderr,
+      "kernel-trials: %s\nusage: kernel-trials KERNEL BLOCKS\n       kernel-trials --list\n", what);
   return 2;
 }
 
