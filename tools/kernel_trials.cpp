@@ -17,20 +17,14 @@
 #include "kernel.h"
 #include "random.h"
 
-// The tracer finds these two by name. The empty asm keeps each call, and the
-// different volatile stores keep identical-code folding from making the two
-// one function.
+// The tracer finds these two by name. Each stores to a volatile, which keeps
+// its call in place, and a different value, which keeps identical-code
+// folding from making the two one function.
 namespace {
 volatile int marker_seen = 0;
 }  // namespace
-extern "C" [[gnu::noinline]] void kernel_trials_begin() {
-  marker_seen = 1;
-  __asm__ volatile("" ::: "memory");
-}
-extern "C" [[gnu::noinline]] void kernel_trials_end() {
-  marker_seen = 2;
-  __asm__ volatile("" ::: "memory");
-}
+extern "C" [[gnu::noinline]] void kernel_trials_begin() { marker_seen = 1; }
+extern "C" [[gnu::noinline]] void kernel_trials_end() { marker_seen = 2; }
 
 namespace {
 
