@@ -67,25 +67,42 @@ string(TOUPPER "${CMAKE_BUILD_TYPE}" mcpi_build_type)
 set(mcpi_given_flags " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${mcpi_build_type}} ${MCPI_CPPFLAGS} ")
 set(mcpi_given_link_flags " ${CMAKE_EXE_LINKER_FLAGS} ${CMAKE_EXE_LINKER_FLAGS_${mcpi_build_type}} ")
 
-# Adds a compile option for C and C++ unless the given flags match the regular
-# expression of its family, and only where the compiler takes it.
+# Adds a compile and link option for C and C++ unless the given flags match
+# the regular expression of its family, and only where the compiler takes it
+# and a program built with it links: with the stack protector, mingw-w64 needs
+# the flag at the link too, which brings in libssp.
 function(mcpi_harden_compile flag family)
   if(mcpi_given_flags MATCHES "${family}")
     message(STATUS "Hardening: ${flag} left to the flags given")
     return()
   endif()
   string(MAKE_C_IDENTIFIER "MCPI_HAVE${flag}" have)
-  check_cxx_compiler_flag(${flag} ${have})
+  set(CMAKE_REQUIRED_FLAGS ${flag})
+  set(CMAKE_REQUIRED_LINK_OPTIONS ${flag})
+  # A local array and a call through a pointer: what the stack protector
+  # guards and the control-flow checks mark.
+  check_cxx_source_compiles("
+    #include <cstring>
+    int last(const char* s) { char b[64]; std::strncpy(b, s, sizeof b - 1); b[63] = 0; return b[std::strlen(b) / 2]; }
+    int (*volatile pick)(const char*) = last;
+    int main(int, char** argv) { return pick(argv[0]); }" ${have}
+    FAIL_REGEX "unrecognized .*option" "unknown .*option" "not supported" "ignored" "unused")
   if(${have})
     add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${flag}>")
+    add_link_options("$<$<LINK_LANGUAGE:C,CXX>:${flag}>")
   endif()
 endfunction()
 
 mcpi_harden_compile(-fstack-protector-strong " -f(no-)?stack-protector")
-mcpi_harden_compile(-fstack-clash-protection " -f(no-)?stack-clash-protection")
-if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
+# Windows probes every page of a large frame itself (___chkstk_ms), and the
+# mingw-w64 GCC 12 fails on its unwind tables with -fstack-clash-protection.
+if(NOT WIN32)
+  mcpi_harden_compile(-fstack-clash-protection " -f(no-)?stack-clash-protection")
+endif()
+if(CMAKE_EXECUTABLE_FORMAT STREQUAL "ELF"
+    AND CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
   # Intel's CET: endbr64 at every indirect branch target, and shadow stack
-  # compatibility.
+  # compatibility, as marked in the ELF notes.
   mcpi_harden_compile(-fcf-protection " -f(no-)?cf-protection")
 elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64|ARM64)$")
   # The same for AArch64: BTI landing pads and PAC return addresses, no-ops
