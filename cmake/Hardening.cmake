@@ -29,7 +29,6 @@ endforeach()
 # The paths of the build stay out of what it makes (debug information,
 # __FILE__), so that the binaries and packages repeat from a clone in any
 # folder: the source tree becomes ".", and a build tree outside it "build".
-# The last map that matches wins, for GCC and Clang alike.
 set(mcpi_prefix_maps "")
 cmake_path(IS_PREFIX PROJECT_SOURCE_DIR "${PROJECT_BINARY_DIR}" NORMALIZE mcpi_binary_inside)
 if(NOT mcpi_binary_inside)
@@ -60,6 +59,11 @@ endforeach()
 if(NOT MCPI_HARDENING)
   return()
 endif()
+# MSVC and clang-cl take none of these spellings; /GS, their stack protector,
+# is on by default.
+if(MSVC)
+  return()
+endif()
 
 # The flags the build was given: the environment's, the cache's, and those of
 # the build type.
@@ -77,6 +81,10 @@ function(mcpi_harden_compile flag family)
     return()
   endif()
   string(MAKE_C_IDENTIFIER "MCPI_HAVE${flag}" have)
+  check_cxx_compiler_flag(${flag} ${have}_OPTION)
+  if(NOT ${have}_OPTION)
+    return()
+  endif()
   set(CMAKE_REQUIRED_FLAGS ${flag})
   set(CMAKE_REQUIRED_LINK_OPTIONS ${flag})
   # A local array and a call through a pointer: what the stack protector
@@ -86,7 +94,7 @@ function(mcpi_harden_compile flag family)
     int last(const char* s) { char b[64]; std::strncpy(b, s, sizeof b - 1); b[63] = 0; return b[std::strlen(b) / 2]; }
     int (*volatile pick)(const char*) = last;
     int main(int, char** argv) { return pick(argv[0]); }" ${have}
-    FAIL_REGEX "unrecognized .*option" "unknown .*option" "not supported" "ignored" "unused")
+    FAIL_REGEX "not supported" "ignored" "unused")
   if(${have})
     add_compile_options("$<$<COMPILE_LANGUAGE:C,CXX>:${flag}>")
     add_link_options("$<$<LINK_LANGUAGE:C,CXX>:${flag}>")
