@@ -28,7 +28,7 @@ set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_SOURCE_DIR}/packaging/rpm/changelog)
 # The same bytes from every build of the same commit, given SOURCE_DATE_EPOCH
 # (the commit's time, say): rpmbuild takes that second for the build time and
-# for every later file time, rather than the clock, and names no build host.
+# for every later file time, rather than the clock, and a fixed build host.
 set(CPACK_RPM_SPEC_MORE_DEFINE
   "%define packager ${CPACK_PACKAGE_CONTACT}"
   "%define _buildhost reproducible"
