@@ -219,6 +219,26 @@ else()
   check_pie_supported(OUTPUT_VARIABLE mcpi_pie_output LANGUAGES CXX)
   if(CMAKE_CXX_LINK_PIE_SUPPORTED)
     set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+    # The static libraries go only into the executables: compiled as they
+    # are (-fPIE), not as for a shared library (-fPIC), whose loads through
+    # the GOT would take registers in the kernels' loops.
+    function(mcpi_static_libraries_as_executables directory)
+      get_property(targets DIRECTORY "${directory}" PROPERTY BUILDSYSTEM_TARGETS)
+      foreach(target IN LISTS targets)
+        get_target_property(type ${target} TYPE)
+        if(type MATCHES "^(STATIC|OBJECT)_LIBRARY$")
+          set_property(TARGET ${target} PROPERTY POSITION_INDEPENDENT_CODE OFF)
+          set_property(TARGET ${target} APPEND PROPERTY COMPILE_OPTIONS
+            "$<$<COMPILE_LANGUAGE:C,CXX>:${CMAKE_CXX_COMPILE_OPTIONS_PIE}>")
+        endif()
+      endforeach()
+      get_property(subdirectories DIRECTORY "${directory}" PROPERTY SUBDIRECTORIES)
+      foreach(subdirectory IN LISTS subdirectories)
+        mcpi_static_libraries_as_executables("${subdirectory}")
+      endforeach()
+    endfunction()
+    cmake_language(DEFER DIRECTORY "${PROJECT_SOURCE_DIR}"
+      CALL mcpi_static_libraries_as_executables "${PROJECT_SOURCE_DIR}")
   else()
     message(STATUS "Hardening: the linker makes no PIE: ${mcpi_pie_output}")
   endif()
