@@ -109,30 +109,7 @@ TEST(DrawStream, FailedWriteSaysWhyAndExitsWithStatusOne) {
       {seed, "1000000"}, {"--packed", seed, "1000000"}, {seed, "10"}, {"--packed", seed, "10"},
       {seed, "inf"},     {"--packed", seed, "inf"},     {"--help"},
   };
-  const std::string prefix = "draw-stream: cannot write: ";
-  const std::string no_unwritable = mcpi::testing::why_no_unwritable_output();
-  for (const Output output : {Output::kClosed, Output::kUnwritable}) {
-    if (output == Output::kUnwritable && !no_unwritable.empty()) {
-      GTEST_SKIP() << "closed output checked; unwritable output not: " << no_unwritable;
-    }
-    for (const auto& args : arg_lists) {
-      const std::string context =
-          shown(args) + (output == Output::kClosed ? ", closed" : ", unwritable");
-      const auto run = run_process(kTool, args, output);
-      EXPECT_EQ(run.exit_status, 1) << context;
-      const auto lines = lines_of(run.err);
-      if (lines.size() != 1 || lines[0].rfind(prefix, 0) != 0) {
-        ADD_FAILURE() << context << ": " << run.err;
-        continue;
-      }
-      const std::string reason = lines[0].substr(prefix.size());
-#if defined(_WIN32)
-      EXPECT_NE(reason, "") << context;
-#else
-      EXPECT_EQ(reason, std::strerror(output == Output::kClosed ? EBADF : ENOSPC)) << context;
-#endif
-    }
-  }
+  mcpi::testing::expect_failed_writes_say_why(kTool, "draw-stream: cannot write: ", arg_lists);
 }
 
 #if !defined(_WIN32)

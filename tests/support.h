@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cctype>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "kernel.h"
+#include "process.h"
 #include "random.h"
 
 namespace mcpi::testing {
@@ -59,6 +62,40 @@ inline std::optional<int> reported_hits(const std::string& line) {
     return std::nullopt;
   }
   return std::stoi(digits);
+}
+
+// Runs `tool` with each of `arg_lists`, once with no standard output and once
+// into a destination that takes no write (a full disk): each run must exit 1
+// with one line, `prefix` and the system's reason. Where this system has no
+// such destination, the closed output alone is checked and the test skipped.
+inline void expect_failed_writes_say_why(const std::string& tool, const std::string& prefix,
+                                         const std::vector<std::vector<std::string>>& arg_lists) {
+  const std::string no_unwritable = why_no_unwritable_output();
+  for (const Output output : {Output::kClosed, Output::kUnwritable}) {
+    if (output == Output::kUnwritable && !no_unwritable.empty()) {
+      GTEST_SKIP() << "closed output checked; unwritable output not: " << no_unwritable;
+    }
+    for (const auto& args : arg_lists) {
+      std::string context;
+      for (const auto& arg : args) {
+        context += " '" + arg + "'";
+      }
+      context += output == Output::kClosed ? ", closed" : ", unwritable";
+      const auto run = run_process(tool, args, output);
+      EXPECT_EQ(run.exit_status, 1) << context;
+      const auto lines = lines_of(run.err);
+      if (lines.size() != 1 || lines[0].rfind(prefix, 0) != 0) {
+        ADD_FAILURE() << context << ": " << run.err;
+        continue;
+      }
+      const std::string reason = lines[0].substr(prefix.size());
+#if defined(_WIN32)
+      EXPECT_NE(reason, "") << context;
+#else
+      EXPECT_EQ(reason, std::strerror(output == Output::kClosed ? EBADF : ENOSPC)) << context;
+#endif
+    }
+  }
 }
 
 }  // namespace mcpi::testing

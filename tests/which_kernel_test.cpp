@@ -2,8 +2,6 @@
 // and a failed write or a stray argument is said, not swallowed.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -52,31 +50,8 @@ TEST(WhichKernel, HelpGoesToStandardOutputAndAnArgumentIsRefused) {
 // A full disk, or no standard output at all: one line with the system's
 // reason and status 1, for the name and the help alike.
 TEST(WhichKernel, FailedWriteSaysWhyAndExitsWithStatusOne) {
-  const std::string prefix = "which-kernel: cannot write: ";
-  const std::string no_unwritable = mcpi::testing::why_no_unwritable_output();
-  for (const Output output : {Output::kClosed, Output::kUnwritable}) {
-    if (output == Output::kUnwritable && !no_unwritable.empty()) {
-      GTEST_SKIP() << "closed output checked; full one not: " << no_unwritable;
-    }
-    for (const auto& args : std::vector<std::vector<std::string>>{{}, {"--help"}}) {
-      const std::string context = (args.empty() ? "the name" : "the help") +
-                                  std::string(output == Output::kClosed ? ", closed" : ", full");
-      const auto run = run_process(kTool, args, output);
-      EXPECT_EQ(run.exit_status, 1) << context;
-      const auto lines = lines_of(run.err);
-      if (lines.size() != 1 || lines[0].rfind(prefix, 0) != 0) {
-        ADD_FAILURE() << context << ": " << run.err;
-        continue;
-      }
-#if defined(_WIN32)
-      EXPECT_NE(lines[0], prefix) << context;
-#else
-      EXPECT_EQ(lines[0].substr(prefix.size()),
-                std::strerror(output == Output::kClosed ? EBADF : ENOSPC))
-          << context;
-#endif
-    }
-  }
+  mcpi::testing::expect_failed_writes_say_why(kTool,
+                                              "which-kernel: cannot write: ", {{}, {"--help"}});
 }
 
 }  // namespace
