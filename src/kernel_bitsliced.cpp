@@ -139,17 +139,11 @@ MCPI_INLINE void key_planes(const aes128::RoundKeys& keys, KeyPlanes& out) {
   }
 }
 
-// Where the S-box circuit finds the eight planes of one row, plane b at [b]:
-// as row r of the state, or (RowAt, on 32-bit ARM) by a pointer to each.
+// Where the S-box circuit finds the eight planes of one row, plane b at [b].
 struct RowOf {
   Planes& s;
   std::size_t r;
   MCPI_INLINE Vector& operator[](std::size_t b) const { return s[b][r]; }
-};
-
-struct RowAt {
-  Vector* plane[8];  // NOLINT(*-avoid-c-arrays)
-  MCPI_INLINE Vector& operator[](std::size_t b) const { return *plane[b]; }
 };
 
 // The top linear layer of the S-box circuit below, on the eight planes of
@@ -331,7 +325,27 @@ MCPI_INLINE void sub_bytes_circuit(const Row& at) {
 using SubBytesRow = void(Planes& s, std::size_t r);
 
 #if defined(__arm__)
-MCPI_INLINE void sub_bytes_row(Planes& s, std::size_t r) { sub_bytes_circuit(RowOf{s, r}); }
+// The circuit's assembly uses all 32 of the d registers that every CPU with
+// NEON has. Where the build's own FPU has 16 (armhf's vfpv3-d16), Clang
+// keeps them out of its allocation even under the target attribute, and
+// warns that they are clobbered: harmless, as it holds nothing there.
+#if defined(__clang__)
+#pragma clang diagnostic push
+#pragma clang diagnostic ignored "-Winline-asm"
+#endif
+#include "kernel_bitsliced_arm32.inc"
+#if defined(__clang__)
+#pragma clang diagnostic pop
+#endif
+
+MCPI_INLINE void sub_bytes_row(Planes& s, std::size_t r) {
+  Vector* plane[8];  // NOLINT(*-avoid-c-arrays)
+#pragma GCC unroll 8
+  for (std::size_t b = 0; b < 8; ++b) {
+    plane[b] = &s[b][r];
+  }
+  sub_bytes_arm32(plane);
+}
 #else
 [[gnu::noinline]] MCPI_ALIGNED MCPI_TARGET void sub_bytes_row(Planes& s, std::size_t r) {
   sub_bytes_circuit(RowOf{s, r});
@@ -345,39 +359,23 @@ MCPI_INLINE void sub_bytes_row(Planes& s, std::size_t r) { sub_bytes_circuit(Row
 }
 #endif
 
-// On 32-bit ARM, p hidden from the compiler by the empty asm, so that it
-// cannot fold it with others into one base and offsets: GCC splits a
-// 128-bit load or store at an offset into two 64-bit ones, and at a bare
-// pointer it is one, whose step to the next vector comes free with it.
-// Elsewhere p.
-template <typename T>
-MCPI_INLINE T* unfolded(T* p) {
-#if defined(__arm__)
-  __asm__("" : "+r"(p));
-#endif
-  return p;
-}
-
 template <SubBytesRow* SubBytes>
 MCPI_INLINE void sub_bytes(Planes& s) {
 #if defined(__arm__)
-  // The planes of a row by a pointer each (see unfolded), which the
-  // circuit's stores step to the next row.
-  RowAt at{};
+  // The planes of a row by a pointer each, stepped to the next row apart
+  // from the circuit's stores, which come last: a step by a store would
+  // wait for its result, and so would the next row's loads.
+  Vector* plane[8];  // NOLINT(*-avoid-c-arrays)
 #pragma GCC unroll 8
   for (std::size_t b = 0; b < 8; ++b) {
-    at.plane[b] = &s[b][0];
+    plane[b] = &s[b][0];
   }
 #pragma GCC unroll 1
   for (std::size_t r = 0; r < 4; ++r) {
+    sub_bytes_arm32(plane);
 #pragma GCC unroll 8
-    for (Vector*& plane : at.plane) {
-      plane = unfolded(plane);
-    }
-    sub_bytes_circuit(at);
-#pragma GCC unroll 8
-    for (Vector*& plane : at.plane) {
-      ++plane;
+    for (Vector*& p : plane) {
+      ++p;
     }
   }
 #else
@@ -388,21 +386,6 @@ MCPI_INLINE void sub_bytes(Planes& s) {
 #endif
 }
 
-#if defined(__arm__)
-// A plane after ShiftRows, row r rotated by r lanes, through a pointer
-// stepped at each row (see unfolded).
-MCPI_INLINE void shift_plane(const Row& plane, Row& a) {
-  const Vector* p = unfolded(&plane[0]);
-  a[0] = *p;
-  p = unfolded(p + 1);
-  a[1] = rotate_lanes<1>(*p);
-  p = unfolded(p + 1);
-  a[2] = rotate_lanes<2>(*p);
-  p = unfolded(p + 1);
-  a[3] = rotate_lanes<3>(*p);
-}
-#endif
-
 // ShiftRows, MixColumns and AddRoundKey of one bit plane b: a column's row r
 // becomes 2 a[r] + 3 a[r + 1] + a[r + 2] + a[r + 3], that is
 // 2 t[r] + a[r + 1] + t[r + 2] with t[r] = a[r] + a[r + 1]. Doubling moves
@@ -410,18 +393,8 @@ MCPI_INLINE void shift_plane(const Row& plane, Row& a) {
 // the sums t of planes b - 1 (previous) and 7 (top).
 template <std::size_t B>
 MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Row& top) {
-  // On 32-bit ARM the plane's rows and the key's are read and written
-  // through pointers stepped at each row (see unfolded); elsewhere the
-  // compiler does best with the indices.
-#if defined(__arm__)
-  Row a;
-  shift_plane(s[B], a);
-  Vector* out = unfolded(&s[B][0]);
-  const Vector* k = unfolded(&key[B][0]);
-#else
   const Row a = {s[B][0], rotate_lanes<1>(s[B][1]), rotate_lanes<2>(s[B][2]),
                  rotate_lanes<3>(s[B][3])};
-#endif
   Row t;
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < 4; ++r) {
@@ -437,13 +410,7 @@ MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Ro
       }
     }
     const Vector mixed = doubled ^ a[(r + 1) % 4] ^ t[(r + 2) % 4];
-#if defined(__arm__)
-    *out = mixed ^ *k;
-    out = unfolded(out + 1);
-    k = unfolded(k + 1);
-#else
     s[B][r] = mixed ^ key[B][r];
-#endif
   }
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < 4; ++r) {
@@ -453,12 +420,10 @@ MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Ro
 
 MCPI_INLINE void shift_rows_mix_columns_add_key(Planes& s, const Planes& key) {
 #if defined(__arm__)
-  Row a;
-  shift_plane(s[7], a);
+  shift_rows_mix_columns_add_key_arm32(s, key);
 #else
   const Row a = {s[7][0], rotate_lanes<1>(s[7][1]), rotate_lanes<2>(s[7][2]),
                  rotate_lanes<3>(s[7][3])};
-#endif
   const Row top = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3], a[3] ^ a[0]};
   Row previous;
   mix_plane<0>(s, key, previous, top);
@@ -469,6 +434,7 @@ MCPI_INLINE void shift_rows_mix_columns_add_key(Planes& s, const Planes& key) {
   mix_plane<5>(s, key, previous, top);
   mix_plane<6>(s, key, previous, top);
   mix_plane<7>(s, key, previous, top);
+#endif
 }
 
 MCPI_INLINE void shift_rows_add_key(Planes& s, const Planes& key) {
