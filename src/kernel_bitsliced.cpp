@@ -2,7 +2,9 @@
 // counter blocks at once, on the compilers' generic vector types, so that one
 // source becomes SSE2 on x86-64 and NEON on ARM. On x86-64 it is compiled a
 // second time for AVX (the _avx entry points), whose three-operand
-// instructions save the register copies that SSE2 needs.
+// instructions save the register copies that SSE2 needs. On 32-bit ARM the
+// S-box and MixColumns are NEON assembly that a tool writes from this
+// file's circuit (kernel_bitsliced_arm32.inc).
 //
 // A group is the 32 blocks whose counters differ only in their low five bits.
 // Its state is 32 vectors of four 32-bit lanes, planes[b][r]: bit b of the
@@ -255,11 +257,9 @@ MCPI_INLINE void sub_bytes_circuit(const Row& at) {
   // inputs again and repeating the sums costs twenty exclusive ors off that
   // path and measured faster; the fence keeps the compiler from reusing the
   // first loads and sums. AArch64's 32 vector registers hold them all, so
-  // there the compiler may reuse them, and does. On 32-bit ARM, where the
-  // circuit is inlined, the compiler's own choice executes 1% fewer
-  // instructions than the reload at -O2, as distributions build, and 1% more
-  // at -O3 (counted under qemu).
-#if !defined(__aarch64__) && !defined(__arm__)
+  // there the compiler may reuse them, and does. (32-bit ARM runs these
+  // gates as assembly of their own allocation: see sub_bytes_arm32.)
+#if !defined(__aarch64__)
   std::atomic_signal_fence(std::memory_order_seq_cst);
 #endif
   const TopLayer again = top_linear_layer(at);
@@ -318,13 +318,20 @@ MCPI_INLINE void sub_bytes_circuit(const Row& at) {
 
 // The circuit stays out of line: its temporaries fill the registers by
 // themselves, and so it runs as fast at -O2 as at -O3. Each form of the
-// kernel has its own copy, in its own instructions. On 32-bit ARM each call
-// saved and restored d8-d15, the callee-saved half of its 16 vector
-// registers, 34 times a group: there it is inlined into the entry points,
-// which save them once (and it takes their target by being inlined).
+// kernel has its own copy, in its own instructions.
 using SubBytesRow = void(Planes& s, std::size_t r);
 
 #if defined(__arm__)
+// On 32-bit ARM, with 16 vector registers and no memory operands, GCC's
+// allocation of the circuit moved 29 vectors a pass to the stack and back,
+// each as two 64-bit instructions; and a round's MixColumns, whose planes
+// are 64 contiguous bytes, went a vector at a time. Both are assembly
+// there, written by tools/arm32-asm from the gates above, with an
+// allocation of its own: 1.14x the instructions of AArch64's build of this
+// source, against 1.38x, and as fast as it on the Cortex-A57 model (counted
+// and modelled by tools/kernel-counts). Inlined into the entry points, they
+// take their target, and d8-d15 are saved once a call.
+//
 // The circuit's assembly uses all 32 of the d registers that every CPU with
 // NEON has. Where the build's own FPU has 16 (armhf's vfpv3-d16), Clang
 // keeps them out of its allocation even under the target attribute, and
