@@ -114,6 +114,20 @@ MCPI_INLINE Vector rotate_lanes(Vector v) {
   }
 }
 
+// Lane 0 of v in every lane. NEON has it as one instruction (vdup), which
+// GCC 12 for 32-bit ARM makes of no spelling of the shuffle: it looks up
+// every lane in a table from memory instead (two vtbl). Clang makes the
+// vdup of the shuffle itself, where NEON is the build's FPU.
+MCPI_INLINE Vector lane0_everywhere(Vector v) {
+#if defined(__arm__) && !defined(__clang__)
+  Vector out;
+  __asm__("vdup.32 %q0, %e1[0]" : "=w"(out) : "w"(v));
+  return out;
+#else
+  return shuffle<0, 0, 0, 0>(v, v);
+#endif
+}
+
 // Row r of the planes of 16 bytes that are the same in every block of the
 // group: each lane all ones or all zeros.
 MCPI_INLINE void broadcast_row(const aes128::Block& bytes, std::size_t r, Planes& out) {
@@ -529,7 +543,7 @@ MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& k
   Vector v[8];  // NOLINT(*-avoid-c-arrays)
 #pragma GCC unroll 8
   for (std::size_t b = 0; b < 8; ++b) {
-    v[b] = shuffle<0, 0, 0, 0>(s[b][0], s[b][0]);
+    v[b] = lane0_everywhere(s[b][0]);
   }
   constexpr Vector kDoubledLanes = {~0U, 0, 0, ~0U};  // 2v in rows 0 and 3
   constexpr Vector kPlainLanes = {0, ~0U, ~0U, ~0U};  // v in rows 1 to 3
@@ -564,11 +578,29 @@ MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& k
   shift_rows_add_key(s, key_planes[9]);
 }
 
-// Exchanges the bits of b under mask with those of a under mask << shift.
-MCPI_INLINE void swap_bits(Vector& a, Vector& b, std::uint32_t mask, unsigned shift) {
-  const Vector t = ((a >> shift) ^ b) & mask;
+// Exchanges the bits of b under Mask with those of a under Mask << Shift.
+template <std::uint32_t Mask, unsigned Shift>
+MCPI_INLINE void swap_bits(Vector& a, Vector& b) {
+#if defined(__arm__) && !defined(__clang__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // NEON exchanges the odd bytes or half-words of a with the even ones of
+  // b in one instruction (vtrn), and shifts a nibble into place in another
+  // (vsri, vsli), where GCC 12 makes six of the shifts and masks.
+  if constexpr (Mask == 0x00FF00FF && Shift == 8) {
+    __asm__("vtrn.8 %q0, %q1" : "+w"(a), "+w"(b));
+    return;
+  } else if constexpr (Mask == 0x0000FFFF && Shift == 16) {
+    __asm__("vtrn.16 %q0, %q1" : "+w"(a), "+w"(b));
+    return;
+  } else if constexpr (Mask == 0x0F0F0F0F && Shift == 4) {
+    const Vector b0 = b;
+    __asm__("vsri.8 %q0, %q1, #4" : "+w"(b) : "w"(a));
+    __asm__("vsli.8 %q0, %q1, #4" : "+w"(a) : "w"(b0));
+    return;
+  }
+#endif
+  const Vector t = ((a >> Shift) ^ b) & Mask;
   b ^= t;
-  a ^= t << shift;
+  a ^= t << Shift;
 }
 
 // The way back, first to bytes: plane m's byte k of row r becomes the byte of
@@ -582,16 +614,16 @@ MCPI_INLINE void to_bytes(Planes& s) {
   for (std::size_t r = 0; r < 4; ++r) {
 #pragma GCC unroll 4
     for (std::size_t b = 0; b < 8; b += 2) {
-      swap_bits(s[b][r], s[b + 1][r], 0x55555555, 1);
+      swap_bits<0x55555555, 1>(s[b][r], s[b + 1][r]);
     }
 #pragma GCC unroll 4
     for (std::size_t b = 0; b < 8; b += 4) {
-      swap_bits(s[b][r], s[b + 2][r], 0x33333333, 2);
-      swap_bits(s[b + 1][r], s[b + 3][r], 0x33333333, 2);
+      swap_bits<0x33333333, 2>(s[b][r], s[b + 2][r]);
+      swap_bits<0x33333333, 2>(s[b + 1][r], s[b + 3][r]);
     }
 #pragma GCC unroll 4
     for (std::size_t b = 0; b < 4; ++b) {
-      swap_bits(s[b][r], s[b + 4][r], 0x0F0F0F0F, 4);
+      swap_bits<0x0F0F0F0F, 4>(s[b][r], s[b + 4][r]);
     }
   }
 }
@@ -603,8 +635,8 @@ MCPI_INLINE void to_draws(Planes& s) {
   to_bytes(s);
 #pragma GCC unroll 8
   for (Row& plane : s) {
-    swap_bits(plane[0], plane[1], 0x00FF00FF, 8);
-    swap_bits(plane[2], plane[3], 0x00FF00FF, 8);
+    swap_bits<0x00FF00FF, 8>(plane[0], plane[1]);
+    swap_bits<0x00FF00FF, 8>(plane[2], plane[3]);
   }
 }
 
@@ -615,8 +647,8 @@ MCPI_INLINE void store_draws(Planes& s, std::size_t lo, std::size_t hi, std::uin
   to_draws(s);
 #pragma GCC unroll 8
   for (Row& plane : s) {
-    swap_bits(plane[0], plane[2], 0x0000FFFF, 16);
-    swap_bits(plane[1], plane[3], 0x0000FFFF, 16);
+    swap_bits<0x0000FFFF, 16>(plane[0], plane[2]);
+    swap_bits<0x0000FFFF, 16>(plane[1], plane[3]);
   }
   for (std::size_t j = lo; j < hi; ++j) {
     Vector words = s[j / 4][j % 4];
