@@ -341,9 +341,10 @@ using SubBytesRow = void(Planes& s, std::size_t r);
 // each as two 64-bit instructions; and a round's MixColumns, whose planes
 // are 64 contiguous bytes, went a vector at a time. Both are assembly
 // there, written by tools/arm32-asm from the gates above, with an
-// allocation of its own: 1.14x the instructions of AArch64's build of this
-// source, against 1.38x, and as fast as it on the Cortex-A57 model (counted
-// and modelled by tools/kernel-counts). Inlined into the entry points, they
+// allocation of its own: with the NEON shuffles below, 1.10x the
+// instructions of AArch64's build of this source, against 1.38x, and as
+// fast as it on the Cortex-A57 model (counted and modelled by
+// tools/kernel-counts). Inlined into the entry points, they
 // take their target, and d8-d15 are saved once a call.
 //
 // The circuit's assembly uses all 32 of the d registers that every CPU with
