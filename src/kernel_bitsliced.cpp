@@ -56,6 +56,13 @@
 #define MCPI_TARGET
 #endif
 
+// On 32-bit ARM the S-box circuit and MixColumns are assembly (see
+// sub_bytes_arm32), where the compiler optimises: unoptimised, GCC cannot
+// find registers for the circuit's nine pointers, and the C++ form serves.
+#if defined(__arm__) && defined(__OPTIMIZE__)
+#define MCPI_ARM32_ASM
+#endif
+
 // The helpers are inlined into the entry points, so that the vectors stay in
 // registers; the out-of-line S-box carries the entry points' target.
 #define MCPI_INLINE [[gnu::always_inline]] inline
@@ -335,7 +342,7 @@ MCPI_INLINE void sub_bytes_circuit(const Row& at) {
 // kernel has its own copy, in its own instructions.
 using SubBytesRow = void(Planes& s, std::size_t r);
 
-#if defined(__arm__)
+#if defined(MCPI_ARM32_ASM)
 // On 32-bit ARM, with 16 vector registers and no memory operands, GCC's
 // allocation of the circuit moved 29 vectors a pass to the stack and back,
 // each as two 64-bit instructions; and a round's MixColumns, whose planes
@@ -383,7 +390,7 @@ MCPI_INLINE void sub_bytes_row(Planes& s, std::size_t r) {
 
 template <SubBytesRow* SubBytes>
 MCPI_INLINE void sub_bytes(Planes& s) {
-#if defined(__arm__)
+#if defined(MCPI_ARM32_ASM)
   // The planes of a row by a pointer each, stepped to the next row apart
   // from the circuit's stores, which come last: a step by a store would
   // wait for its result, and so would the next row's loads.
@@ -441,7 +448,7 @@ MCPI_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Ro
 }
 
 MCPI_INLINE void shift_rows_mix_columns_add_key(Planes& s, const Planes& key) {
-#if defined(__arm__)
+#if defined(MCPI_ARM32_ASM)
   shift_rows_mix_columns_add_key_arm32(s, key);
 #else
   const Row a = {s[7][0], rotate_lanes<1>(s[7][1]), rotate_lanes<2>(s[7][2]),
