@@ -351,8 +351,8 @@ using SubBytesRow = void(Planes& s, std::size_t r);
 // allocation of its own: with the NEON shuffles below, 1.10x the
 // instructions of AArch64's build of this source, against 1.38x, and as
 // fast as it on the Cortex-A57 model (counted and modelled by
-// tools/kernel-counts). Inlined into the entry points, they
-// take their target, and d8-d15 are saved once a call.
+// tools/kernel-counts). Inlined into the entry points, they take their
+// target, and d8-d15 are saved once a call.
 //
 // The circuit's assembly uses all 32 of the d registers that every CPU with
 // NEON has. Where the build's own FPU has 16 (armhf's vfpv3-d16), Clang
