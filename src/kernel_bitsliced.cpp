@@ -56,11 +56,20 @@
 #define MCPI_TARGET
 #endif
 
-// On 32-bit ARM the S-box circuit and MixColumns are assembly (see
-// sub_bytes_arm32), where the compiler optimises: unoptimised, GCC cannot
-// find registers for the circuit's nine pointers, and the C++ form serves.
-#if defined(__arm__) && defined(__OPTIMIZE__)
+// On 32-bit ARM some of the kernel is NEON assembly, little-endian only:
+// it numbers lanes as NEON's loads do, which is the vector types' order
+// there alone. One-line shuffles for GCC (MCPI_ARM32_SHUFFLES), where it
+// makes several instructions of one; the S-box circuit and MixColumns
+// (MCPI_ARM32_ASM, see sub_bytes_arm32) where the compiler optimises:
+// unoptimised, GCC cannot find registers for the circuit's nine pointers,
+// and the C++ form serves.
+#if defined(__arm__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if !defined(__clang__)
+#define MCPI_ARM32_SHUFFLES
+#endif
+#if defined(__OPTIMIZE__)
 #define MCPI_ARM32_ASM
+#endif
 #endif
 
 // The helpers are inlined into the entry points, so that the vectors stay in
@@ -126,7 +135,7 @@ MCPI_INLINE Vector rotate_lanes(Vector v) {
 // every lane in a table from memory instead (two vtbl). Clang makes the
 // vdup of the shuffle itself, where NEON is the build's FPU.
 MCPI_INLINE Vector lane0_everywhere(Vector v) {
-#if defined(__arm__) && !defined(__clang__)
+#if defined(MCPI_ARM32_SHUFFLES)
   Vector out;
   __asm__("vdup.32 %q0, %e1[0]" : "=w"(out) : "w"(v));
   return out;
@@ -589,7 +598,7 @@ MCPI_INLINE void encrypt_group(const aes128::RoundKeys& keys, const KeyPlanes& k
 // Exchanges the bits of b under Mask with those of a under Mask << Shift.
 template <std::uint32_t Mask, unsigned Shift>
 MCPI_INLINE void swap_bits(Vector& a, Vector& b) {
-#if defined(__arm__) && !defined(__clang__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#if defined(MCPI_ARM32_SHUFFLES)
   // NEON exchanges the odd bytes or half-words of a with the even ones of
   // b in one instruction (vtrn), and shifts a nibble into place in another
   // (vsri, vsli), where GCC 12 makes six of the shifts and masks.
