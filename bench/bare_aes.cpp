@@ -5,26 +5,26 @@
 
 #include "kernel.h"
 
-#if defined(MCPI_HAVE_AES_NI)
+#if defined(MCPI_X86_AES_INTRINSICS)
 #include <immintrin.h>
 #endif
 
 namespace mcpi::bench {
 namespace {
 
-#if defined(MCPI_HAVE_AES_NI)
+#if defined(MCPI_X86_AES_INTRINSICS)
 // The kernel whose CPU check a floor shares.
 const kernel::Kernel* kernel_named(const char* name) {
   for (const kernel::Kernel& k : kernel::built()) {
-    if (std::string_view(k.name) == name) {
+    if (k.name == name) {
       return &k;
     }
   }
   return nullptr;
 }
 
-bool has_aes_ni() { return kernel_named("aes-ni")->runs_here(); }
-bool has_vaes() { return kernel_named("vaes")->runs_here(); }
+bool has_aes_ni() { return kernel::runs_here(*kernel_named("aes-ni")); }
+bool has_vaes() { return kernel::runs_here(*kernel_named("vaes")); }
 
 // Eight blocks in flight, as the AES-NI kernel has.
 __attribute__((target("aes"))) std::uint64_t bare_aes_ni(const aes128::RoundKeys& keys,

@@ -57,11 +57,12 @@ BENCHMARK(BM_CLibraryRand)->Unit(benchmark::kMillisecond);
 // What the program runs: the trial loop on the fastest kernel.
 void BM_TrialLoop(benchmark::State& state) {
   for (auto _ : state) {
-    mcpi::srand(kSeed);
-    benchmark::DoNotOptimize(mcpi::run_trials(mcpi::kTrialCount));
+    mcpi::Stream stream;
+    mcpi::srand(stream, kSeed);
+    benchmark::DoNotOptimize(mcpi::run_trials(stream, mcpi::kTrialCount));
   }
   state.SetItemsProcessed(state.iterations() * mcpi::kTrialCount);
-  state.SetLabel(mcpi::kernel::fastest().name);
+  state.SetLabel(std::string(mcpi::kernel::fastest().name));
 }
 BENCHMARK(BM_TrialLoop)->Unit(benchmark::kMillisecond);
 
@@ -152,9 +153,9 @@ void print_table(const std::map<std::string, double>& times) {
 
 int main(int argc, char** argv) {
   for (const mcpi::kernel::Kernel& kernel : mcpi::kernel::built()) {
-    if (kernel.runs_here()) {
-      benchmark::RegisterBenchmark((std::string("BM_Trials/") + kernel.name).c_str(), trials_on,
-                                   &kernel)
+    if (mcpi::kernel::runs_here(kernel)) {
+      benchmark::RegisterBenchmark((std::string("BM_Trials/") + std::string(kernel.name)).c_str(),
+                                   trials_on, &kernel)
           ->Unit(benchmark::kMillisecond);
     }
   }

@@ -1,72 +1,63 @@
-// The kernels of the build in the order of their speed, what each needs of
-// the CPU, and the rule that picks one.
+// The table of the build's kernels, the rule that picks one, and the one
+// place that calls it.
 #include "kernel.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 
 namespace mcpi::kernel {
+
+// Each kernel file's entry (kernel_*.cpp), empty where the build leaves that
+// kernel out.
+extern const Kernel portable;
+extern const Kernel bitsliced;
+extern const Kernel bitsliced_avx;
+extern const Kernel aes_ni;
+extern const Kernel vaes;
+extern const Kernel armv8_aes;
+
 namespace {
 
-// What the CPU must have for each kernel: the extensions of the instructions
-// it executes.
-constexpr cpu::Features kAnyCpu{};
-[[maybe_unused]] constexpr cpu::Features kNeon{.neon = true};
-[[maybe_unused]] constexpr cpu::Features kAvx{.avx = true};
-[[maybe_unused]] constexpr cpu::Features kAesNi{.aes_ni = true};
-[[maybe_unused]] constexpr cpu::Features kVaes{.aes_ni = true, .avx2 = true, .vaes = true};
-[[maybe_unused]] constexpr cpu::Features kArmv8Aes{.neon = true, .armv8_aes = true};
+constexpr std::array kEntries = {&portable, &bitsliced, &bitsliced_avx, &aes_ni, &vaes, &armv8_aes};
 
-// A kernel of the build, whose runs_here asks this CPU for its needs.
-template <cpu::Features Needs>
-constexpr Kernel kernel(const char* name, DrawsFunction* draws, TrialsFunction* trials) {
-  return {name, Needs, [] { return cpu::has_all(cpu::detect(), Needs); }, draws, trials};
-}
-
-// The bitsliced kernel beats the reference's tables only in 128-bit vector
-// registers: SSE2 (every x86-64), NEON (on 32-bit ARM asked at run time) and
-// WebAssembly's SIMD128. Elsewhere its vectors become pairs of 64-bit
-// integers (as on s390x), which lose to tables; there it is still built and
-// tested, but ranked below the reference, so that it is never picked.
-#if defined(MCPI_HAVE_BITSLICED) && \
-    (defined(__SSE2__) || defined(__arm__) || defined(__ARM_NEON) || defined(__wasm_simd128__))
-#define MCPI_BITSLICED_IN_VECTORS
-#endif
-
-constexpr std::array kBuilt = {
-#if defined(MCPI_HAVE_BITSLICED) && !defined(MCPI_BITSLICED_IN_VECTORS)
-    kernel<kAnyCpu>("bitsliced", draws_bitsliced, trials_bitsliced),
-#endif
-    kernel<kAnyCpu>("portable", draws_portable, trials_portable),
-#if defined(MCPI_BITSLICED_IN_VECTORS) && defined(__arm__) && !defined(__ARM_NEON)
-    // Built for NEON in a build for CPUs that may lack it.
-    kernel<kNeon>("bitsliced-neon", draws_bitsliced, trials_bitsliced),
-#elif defined(MCPI_BITSLICED_IN_VECTORS)
-    kernel<kAnyCpu>("bitsliced", draws_bitsliced, trials_bitsliced),
-#endif
-#if defined(MCPI_HAVE_BITSLICED_AVX)
-    kernel<kAvx>("bitsliced-avx", draws_bitsliced_avx, trials_bitsliced_avx),
-#endif
-#if defined(MCPI_HAVE_AES_NI)
-    kernel<kAesNi>("aes-ni", draws_aes_ni, trials_aes_ni),
-    kernel<kVaes>("vaes", draws_vaes, trials_vaes),
-#endif
-#if defined(MCPI_HAVE_ARMV8_AES)
-    kernel<kArmv8Aes>("armv8-aes", draws_armv8, trials_armv8),
-#endif
+struct Table {
+  std::array<Kernel, kEntries.size()> kernels;
+  std::size_t size;
 };
+
+// The entries of the kernels built, slowest first.
+Table built_by_rank() {
+  Table table{};
+  for (const Kernel* entry : kEntries) {
+    if (entry->trials != nullptr) {
+      table.kernels[table.size++] = *entry;
+    }
+  }
+  std::stable_sort(table.kernels.begin(),
+                   table.kernels.begin() + static_cast<std::ptrdiff_t>(table.size),
+                   [](const Kernel& a, const Kernel& b) { return a.rank < b.rank; });
+  return table;
+}
 
 }  // namespace
 
-std::span<const Kernel> built() { return kBuilt; }
+std::span<const Kernel> built() {
+  static const Table table = built_by_rank();
+  return {table.kernels.data(), table.size};
+}
+
+bool runs_here(const Kernel& kernel) { return cpu::has_all(cpu::detect(), kernel.needs); }
 
 const Kernel& choose(const cpu::Features& cpu, std::span<const Kernel> kernels) {
-  const Kernel* chosen = &kernels.front();
+  const Kernel* chosen = nullptr;
   for (const Kernel& k : kernels) {
-    if (cpu::has_all(cpu, k.needs)) {
+    if (cpu::has_all(cpu, k.needs) && (chosen == nullptr || k.rank >= chosen->rank)) {
       chosen = &k;
     }
   }
-  return *chosen;
+  return chosen != nullptr ? *chosen : kernels.front();
 }
 
 const Kernel& fastest() {
@@ -74,6 +65,23 @@ const Kernel& fastest() {
   // once, and safely so should two threads ask at once.
   static const Kernel& chosen = choose(cpu::detect(), built());
   return chosen;
+}
+
+void draw_blocks(BlockCounter& at, std::size_t count, std::uint16_t* out) {
+  fastest().draws(at.keys, at.next, count, out);
+  at.next += count;
+}
+
+std::int32_t trial_blocks(BlockCounter& at, std::size_t blocks) {
+  if (blocks > kMaxTrialBlocks) {
+    std::fprintf(stderr, "%s: %llu blocks, more than the %llu whose hits fit in int32_t\n",
+                 __func__, static_cast<unsigned long long>(blocks),
+                 static_cast<unsigned long long>(kMaxTrialBlocks));
+    std::abort();
+  }
+  const std::int32_t hits = fastest().trials(at.keys, at.next, blocks);
+  at.next += blocks;
+  return hits;
 }
 
 }  // namespace mcpi::kernel

@@ -2,10 +2,10 @@
 // instruction, with SSE2 for the hit test.
 #include "kernel.h"
 
-#if defined(MCPI_HAVE_AES_NI)
+#if defined(MCPI_X86_AES_INTRINSICS)
 #include <immintrin.h>
 
-#define MCPI_TARGET __attribute__((target("aes")))
+#define MCPI_AES_NI_TARGET __attribute__((target("aes")))
 
 namespace mcpi::kernel {
 namespace {
@@ -17,7 +17,7 @@ constexpr std::size_t kLanes = 8;
 using Keys = __m128i[11];       // NOLINT(*-avoid-c-arrays): std::array drops the vector attributes
 using Lanes = __m128i[kLanes];  // NOLINT(*-avoid-c-arrays)
 
-MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
+MCPI_AES_NI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
   for (std::size_t r = 0; r < 11; ++r) {
     k[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys[r].data()));
   }
@@ -25,7 +25,7 @@ MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
 
 // Counter blocks first .. first + kLanes - 1, encrypted, with the top bit of
 // every 16-bit draw cleared.
-MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
+MCPI_AES_NI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
 #pragma GCC unroll 8
   for (std::size_t j = 0; j < kLanes; ++j) {
     const std::uint64_t counter = first + j;
@@ -47,15 +47,15 @@ MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes&
 
 // All ones in each 32-bit word whose trial is a hit: a multiply-add of the
 // word with itself gives x * x + y * y, at most 2 * 32767^2 < 2^31.
-MCPI_TARGET inline __m128i hit_mask(__m128i trials) {
+MCPI_AES_NI_TARGET inline __m128i hit_mask(__m128i trials) {
   const __m128i sum_of_squares = _mm_madd_epi16(trials, trials);
   return _mm_cmpgt_epi32(_mm_set1_epi32(32767 * 32767), sum_of_squares);
 }
 
 }  // namespace
 
-MCPI_TARGET void draws_aes_ni(const aes128::RoundKeys& keys, std::uint64_t first, std::size_t count,
-                              std::uint16_t* out) {
+MCPI_AES_NI_TARGET void draws_aes_ni(const aes128::RoundKeys& keys, std::uint64_t first,
+                                     std::size_t count, std::uint16_t* out) {
   Keys k;
   load_keys(keys, k);
   Lanes s;
@@ -67,9 +67,8 @@ MCPI_TARGET void draws_aes_ni(const aes128::RoundKeys& keys, std::uint64_t first
   }
 }
 
-MCPI_TARGET std::int32_t trials_aes_ni(const aes128::RoundKeys& keys, std::uint64_t first,
-                                       std::size_t blocks) {
-  check_trial_blocks(__func__, blocks);
+MCPI_AES_NI_TARGET std::int32_t trials_aes_ni(const aes128::RoundKeys& keys, std::uint64_t first,
+                                              std::size_t blocks) {
   Keys k;
   load_keys(keys, k);
   __m128i hits = _mm_setzero_si128();
@@ -93,6 +92,15 @@ MCPI_TARGET std::int32_t trials_aes_ni(const aes128::RoundKeys& keys, std::uint6
   return _mm_cvtsi128_si32(hits);
 }
 
+// One block an instruction: the fastest where VAES is missing.
+extern constinit const Kernel aes_ni{"aes-ni", {.aes_ni = true}, 40, draws_aes_ni, trials_aes_ni};
+
+}  // namespace mcpi::kernel
+
+#else
+
+namespace mcpi::kernel {
+extern constinit const Kernel aes_ni{};  // not in this build
 }  // namespace mcpi::kernel
 
 #endif

@@ -44,6 +44,14 @@
 #include "hit_test.h"
 #include "kernel.h"
 
+// Wherever the compiler has vector types; on x86-64 also in AVX's form.
+#if defined(MCPI_VECTOR_EXTENSIONS) && !defined(MCPI_NO_BITSLICED)
+#define MCPI_HAVE_BITSLICED 1
+#if defined(__x86_64__) || defined(_M_X64)
+#define MCPI_HAVE_BITSLICED_AVX 1
+#endif
+#endif
+
 #if defined(MCPI_HAVE_BITSLICED)
 
 // 32-bit ARM builds for CPUs without NEON; the kernel runs only where
@@ -769,7 +777,6 @@ MCPI_ALIGNED MCPI_TARGET void draws_bitsliced(const aes128::RoundKeys& keys, std
 
 MCPI_ALIGNED MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& keys,
                                                        std::uint64_t first, std::size_t blocks) {
-  check_trial_blocks(__func__, blocks);
   return trials_in_groups<sub_bytes_row>(keys, first, blocks);
 }
 
@@ -783,11 +790,42 @@ MCPI_ALIGNED MCPI_TARGET std::int32_t trials_bitsliced(const aes128::RoundKeys& 
 [[gnu::target("avx")]] MCPI_ALIGNED std::int32_t trials_bitsliced_avx(const aes128::RoundKeys& keys,
                                                                       std::uint64_t first,
                                                                       std::size_t blocks) {
-  check_trial_blocks(__func__, blocks);
   return trials_in_groups<sub_bytes_row_avx>(keys, first, blocks);
 }
 #endif
 
+// It beats the reference's tables only in 128-bit vector registers: SSE2
+// (every x86-64), NEON and WebAssembly's SIMD128. Elsewhere its vectors
+// become pairs of 64-bit integers (as on s390x), which lose to tables; there
+// it is still built and tested, but ranked below the portable kernel, so
+// that it is never picked. A 32-bit ARM build for CPUs that may lack NEON
+// asks the CPU for it.
+#if defined(__SSE2__) || defined(__arm__) || defined(__ARM_NEON) || defined(__wasm_simd128__)
+constexpr int kBitslicedRank = 20;
+#else
+constexpr int kBitslicedRank = 5;
+#endif
+#if defined(__arm__) && !defined(__ARM_NEON)
+extern constinit const Kernel bitsliced{
+    "bitsliced-neon", {.neon = true}, kBitslicedRank, draws_bitsliced, trials_bitsliced};
+#else
+extern constinit const Kernel bitsliced{
+    "bitsliced", {}, kBitslicedRank, draws_bitsliced, trials_bitsliced};
+#endif
+#if defined(MCPI_HAVE_BITSLICED_AVX)
+extern constinit const Kernel bitsliced_avx{
+    "bitsliced-avx", {.avx = true}, 30, draws_bitsliced_avx, trials_bitsliced_avx};
+#else
+extern constinit const Kernel bitsliced_avx{};  // x86-64 alone
+#endif
+
+}  // namespace mcpi::kernel
+
+#else
+
+namespace mcpi::kernel {
+extern constinit const Kernel bitsliced{};  // not in this build
+extern constinit const Kernel bitsliced_avx{};
 }  // namespace mcpi::kernel
 
 #endif

@@ -17,7 +17,6 @@ void draws_portable(const aes128::RoundKeys& keys, std::uint64_t first, std::siz
 
 std::int32_t trials_portable(const aes128::RoundKeys& keys, std::uint64_t first,
                              std::size_t blocks) {
-  check_trial_blocks(__func__, blocks);
   const aes128::KeyColumns columns = aes128::key_columns(keys);
   std::int32_t hits = 0;
   for (std::size_t i = 0; i < blocks; ++i) {
@@ -29,5 +28,8 @@ std::int32_t trials_portable(const aes128::RoundKeys& keys, std::uint64_t first,
   }
   return hits;
 }
+
+// Every CPU runs it; every other kernel outranks it where it is faster.
+extern constinit const Kernel portable{"portable", {}, 10, draws_portable, trials_portable};
 
 }  // namespace mcpi::kernel

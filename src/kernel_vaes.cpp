@@ -2,10 +2,10 @@
 // instruction, with AVX2 for the hit test.
 #include "kernel.h"
 
-#if defined(MCPI_HAVE_AES_NI)
+#if defined(MCPI_X86_AES_INTRINSICS)
 #include <immintrin.h>
 
-#define MCPI_TARGET __attribute__((target("aes,vaes,avx2")))
+#define MCPI_VAES_TARGET __attribute__((target("aes,vaes,avx2")))
 
 namespace mcpi::kernel {
 namespace {
@@ -18,7 +18,7 @@ constexpr std::size_t kBlocks = 2 * kLanes;
 using Keys = __m256i[11];       // NOLINT(*-avoid-c-arrays): std::array drops the vector attributes
 using Lanes = __m256i[kLanes];  // NOLINT(*-avoid-c-arrays)
 
-MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
+MCPI_VAES_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
   for (std::size_t r = 0; r < 11; ++r) {
     k[r] = _mm256_broadcastsi128_si256(
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys[r].data())));
@@ -27,7 +27,7 @@ MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
 
 // Counter blocks first .. first + kBlocks - 1, encrypted, with the top bit of
 // every 16-bit draw cleared; lane j holds blocks first + 2j and first + 2j + 1.
-MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
+MCPI_VAES_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
   // The next counter is summed unsigned, as the counter wraps at 2^64; a sum
   // in long long would overflow at 2^63 - 1.
   const std::uint64_t second = first + 1;
@@ -55,15 +55,15 @@ MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes&
 
 // All ones in each 32-bit word whose trial is a hit: a multiply-add of the
 // word with itself gives x * x + y * y, at most 2 * 32767^2 < 2^31.
-MCPI_TARGET inline __m256i hit_mask(__m256i trials) {
+MCPI_VAES_TARGET inline __m256i hit_mask(__m256i trials) {
   const __m256i sum_of_squares = _mm256_madd_epi16(trials, trials);
   return _mm256_cmpgt_epi32(_mm256_set1_epi32(32767 * 32767), sum_of_squares);
 }
 
 }  // namespace
 
-MCPI_TARGET void draws_vaes(const aes128::RoundKeys& keys, std::uint64_t first, std::size_t count,
-                            std::uint16_t* out) {
+MCPI_VAES_TARGET void draws_vaes(const aes128::RoundKeys& keys, std::uint64_t first,
+                                 std::size_t count, std::uint16_t* out) {
   Keys k;
   load_keys(keys, k);
   Lanes s;
@@ -84,9 +84,8 @@ MCPI_TARGET void draws_vaes(const aes128::RoundKeys& keys, std::uint64_t first, 
   }
 }
 
-MCPI_TARGET std::int32_t trials_vaes(const aes128::RoundKeys& keys, std::uint64_t first,
-                                     std::size_t blocks) {
-  check_trial_blocks(__func__, blocks);
+MCPI_VAES_TARGET std::int32_t trials_vaes(const aes128::RoundKeys& keys, std::uint64_t first,
+                                          std::size_t blocks) {
   Keys k;
   load_keys(keys, k);
   __m256i hits = _mm256_setzero_si256();
@@ -116,6 +115,16 @@ MCPI_TARGET std::int32_t trials_vaes(const aes128::RoundKeys& keys, std::uint64_
   return _mm_cvtsi128_si32(sum);
 }
 
+// Two blocks an instruction, where the CPU has VAES and AVX2.
+extern constinit const Kernel vaes{
+    "vaes", {.aes_ni = true, .avx2 = true, .vaes = true}, 50, draws_vaes, trials_vaes};
+
+}  // namespace mcpi::kernel
+
+#else
+
+namespace mcpi::kernel {
+extern constinit const Kernel vaes{};  // not in this build
 }  // namespace mcpi::kernel
 
 #endif

@@ -15,8 +15,9 @@ int main() {
   std::cout << "Uruchamiam obliczenia...\n";
   std::cout << "Liczba prob: " << mcpi::kTrialCount << "\n";
 
-  mcpi::srand(mcpi::seed_of_second(std::time(nullptr)));
-  const std::int32_t hits = mcpi::run_trials(mcpi::kTrialCount);
+  mcpi::Stream stream;
+  mcpi::srand(stream, mcpi::seed_of_second(std::time(nullptr)));
+  const std::int32_t hits = mcpi::run_trials(stream, mcpi::kTrialCount);
   std::cout << "Obliczenia zakonczone.\n";
 
   mcpi::write_result_report(std::cout, hits);

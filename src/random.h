@@ -23,20 +23,21 @@
 // below anything measurable); the same seed gives the same draws on every
 // machine, compiler and CPU; seeds that differ give unrelated streams.
 //
-// What it does not: there is one stream per process, as with the C library's
-// rand(), and srand, rand, rand_fill and the trial loop move it without a
-// lock, so two threads must not draw from it at once. Only the choice of the
-// kernel is safe from any thread: kernel::fastest() keeps it in a
-// function-local static.
+// What it does not: a stream is a plain value, moved by srand, rand,
+// rand_fill and the trial loop without a lock, so two threads must not draw
+// from one stream at once; each may have its own. The choice of the kernel is
+// safe from any thread: kernel::fastest() keeps it in a function-local
+// static.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
-#include <optional>
 #include <span>
 
 #include "aes128.h"
+#include "kernel.h"
 
 namespace mcpi {
 
@@ -64,28 +65,39 @@ constexpr std::uint64_t seed_of_second(std::time_t second) {
   }
 }
 
-// Restarts the stream of the given seed at its first draw.
-void srand(std::uint64_t seed);
+// The draws of a block, and how many blocks rand() encrypts at once: the
+// bitsliced kernel encrypts a group of 32 blocks in the time of one, and
+// every kernel is faster on a batch than block by block.
+inline constexpr std::size_t kDrawsPerBlock = 8;
+inline constexpr std::size_t kReadAheadBlocks = 32;
 
-// The next draw, from 0 to kRandMax inclusive.
-int rand();
+// A stream that was never seeded is that of seed 1, as the C library's
+// rand() behaves as after srand(1).
+inline constexpr aes128::RoundKeys kUnseededKeys = keys_for_seed(1);
 
-// The next draws.size() draws, the same as that many calls of rand().
-void rand_fill(std::span<std::uint16_t> draws);
-
-namespace detail {
-
-// Whole blocks of the stream, for code that encrypts the counters itself.
-struct BlockRange {
-  const aes128::RoundKeys* keys;
-  std::uint64_t first;
+// A stream of draws: the counter of its blocks, and the draws of the blocks
+// before blocks.next that were encrypted ahead, of which the first `used`
+// are read.
+struct Stream {
+  kernel::BlockCounter blocks{kUnseededKeys};
+  std::array<std::uint16_t, kReadAheadBlocks * kDrawsPerBlock> read_ahead{};
+  std::size_t filled = 0;
+  std::size_t used = 0;
 };
 
-// Hands out the next `count` blocks and moves the stream past them; empty
-// when the stream is inside a block, as the range would not start on a draw
-// boundary then.
-std::optional<BlockRange> take_blocks(std::uint64_t count);
+// Restarts the stream at the first draw of the given seed.
+void srand(Stream& stream, std::uint64_t seed);
 
-}  // namespace detail
+// The stream's next draw, from 0 to kRandMax inclusive.
+int rand(Stream& stream);
+
+// The stream's next draws.size() draws, the same as that many calls of rand().
+void rand_fill(Stream& stream, std::span<std::uint16_t> draws);
+
+// Where the stream's next draw is the first of a block, drops the draws read
+// ahead, so that stream.blocks.next is that block, and returns true; the
+// blocks past it are encrypted again when the stream gets there. Inside a
+// block it returns false and changes nothing.
+bool align_to_blocks(Stream& stream);
 
 }  // namespace mcpi

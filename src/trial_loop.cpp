@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "kernel.h"
-#include "random.h"
 
 namespace mcpi {
 namespace {
@@ -23,12 +22,12 @@ void check_trial_count(const char* function, std::int32_t trials) {
 
 }  // namespace
 
-std::int32_t run_trials_plain(std::int32_t trials) {
+std::int32_t run_trials_plain(Stream& stream, std::int32_t trials) {
   check_trial_count(__func__, trials);
   std::int32_t hits = 0;
   for (std::int32_t trial = 0; trial < trials; ++trial) {
-    const int r1 = rand();
-    const int r2 = rand();
+    const int r1 = rand(stream);
+    const int r2 = rand(stream);
     if (is_hit(r1, r2)) {
       ++hits;
     }
@@ -36,22 +35,18 @@ std::int32_t run_trials_plain(std::int32_t trials) {
   return hits;
 }
 
-std::int32_t run_trials(std::int32_t trials) {
+std::int32_t run_trials(Stream& stream, std::int32_t trials) {
   check_trial_count(__func__, trials);
   constexpr std::int32_t kTrialsPerBlock = 4;
-  if (trials % kTrialsPerBlock == 0) {
-    const auto blocks = static_cast<std::size_t>(trials / kTrialsPerBlock);
-    if (const auto range = detail::take_blocks(blocks)) {
-      const kernel::Kernel& fastest = kernel::fastest();
-      std::int32_t hits = 0;
-      for (std::size_t done = 0; done < blocks; done += kBlocksPerKernelCall) {
-        const std::size_t count = std::min(kBlocksPerKernelCall, blocks - done);
-        hits += fastest.trials(*range->keys, range->first + done, count);
-      }
-      return hits;
-    }
+  if (trials % kTrialsPerBlock != 0 || !align_to_blocks(stream)) {
+    return run_trials_plain(stream, trials);
   }
-  return run_trials_plain(trials);
+  const auto blocks = static_cast<std::size_t>(trials / kTrialsPerBlock);
+  std::int32_t hits = 0;
+  for (std::size_t done = 0; done < blocks; done += kBlocksPerKernelCall) {
+    hits += kernel::trial_blocks(stream.blocks, std::min(kBlocksPerKernelCall, blocks - done));
+  }
+  return hits;
 }
 
 }  // namespace mcpi

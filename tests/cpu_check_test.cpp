@@ -128,7 +128,7 @@ TEST(KernelCpuCheckDeathTest, AgreesWithTheInstructionsRunning) {
     if (w == nullptr) {
       continue;
     }
-    const bool runs = k.runs_here();
+    const bool runs = kernel::runs_here(k);
     if (w->execute == nullptr) {
       EXPECT_TRUE(runs) << k.name << " runs on every CPU of this architecture";
       continue;
@@ -202,7 +202,7 @@ TEST(KernelCpuCheck, AgreesWithTheFeaturesLinuxLists) {
     for (const std::string& feature : w->cpuinfo_features) {
       all_listed = all_listed && listed.contains(feature);
     }
-    EXPECT_EQ(k.runs_here(), all_listed)
+    EXPECT_EQ(kernel::runs_here(k), all_listed)
         << k.name << ": /proc/cpuinfo lists " << (all_listed ? "all" : "not all")
         << " of the features it needs";
   }

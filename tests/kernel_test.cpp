@@ -161,8 +161,8 @@ TEST(KernelChoice, EachCpuGetsTheFastestKernelItRuns) {
       continue;  // the kernels of other architectures are not in this build
     }
     any = true;
-    EXPECT_STREQ(kernel::choose(c.features, kernel::built()).name,
-                 kAesInstructions ? c.kernel : c.without_aes_instructions)
+    EXPECT_EQ(kernel::choose(c.features, kernel::built()).name,
+              kAesInstructions ? c.kernel : c.without_aes_instructions)
         << c.cpu;
   }
   EXPECT_TRUE(any) << "no CPU of this build's target in the table";

@@ -20,10 +20,11 @@ using mcpi::aes128::Block;
 using mcpi::testing::draws_of;
 
 std::vector<std::uint16_t> first_draws(std::uint64_t seed, std::size_t count) {
-  mcpi::srand(seed);
+  mcpi::Stream stream;
+  mcpi::srand(stream, seed);
   std::vector<std::uint16_t> draws(count);
   for (auto& d : draws) {
-    d = static_cast<std::uint16_t>(mcpi::rand());
+    d = static_cast<std::uint16_t>(mcpi::rand(stream));
   }
   return draws;
 }
@@ -158,11 +159,12 @@ TEST(Random, StreamIsTheCounterModeEncryptionUnderTheSeed) {
 }
 
 TEST(Random, DrawsStayInRangeAndReachBothEnds) {
-  mcpi::srand(1766361600);
+  mcpi::Stream stream;
+  mcpi::srand(stream, 1766361600);
   int lowest = mcpi::kRandMax;
   int highest = 0;
   for (int i = 0; i < 2'000'000; ++i) {
-    const int draw = mcpi::rand();
+    const int draw = mcpi::rand(stream);
     ASSERT_LE(draw, mcpi::kRandMax);
     lowest = std::min(lowest, draw);
     highest = std::max(highest, draw);
@@ -230,16 +232,17 @@ TEST(Random, FillAmidRandCallsGivesTheStreamsDraws) {
   const auto expected = mcpi::testing::portable_draws(kSeed, 1000);
   for (const std::size_t before : {0U, 1U, 8U, 255U, 256U, 257U}) {
     for (const std::size_t size : {1U, 7U, 8U, 9U, 255U, 256U, 300U}) {
-      mcpi::srand(kSeed);
+      mcpi::Stream stream;
+      mcpi::srand(stream, kSeed);
       std::vector<std::uint16_t> actual(before);
       for (auto& d : actual) {
-        d = static_cast<std::uint16_t>(mcpi::rand());
+        d = static_cast<std::uint16_t>(mcpi::rand(stream));
       }
       std::vector<std::uint16_t> part(size);
-      mcpi::rand_fill(part);
+      mcpi::rand_fill(stream, part);
       actual.insert(actual.end(), part.begin(), part.end());
       for (int i = 0; i < 300; ++i) {
-        actual.push_back(static_cast<std::uint16_t>(mcpi::rand()));
+        actual.push_back(static_cast<std::uint16_t>(mcpi::rand(stream)));
       }
       EXPECT_TRUE(std::equal(actual.begin(), actual.end(), expected.begin()))
           << before << " draws, then a fill of " << size;
@@ -250,17 +253,18 @@ TEST(Random, FillAmidRandCallsGivesTheStreamsDraws) {
 TEST(Random, FillGivesTheDrawsOfSuccessiveRandCalls) {
   const auto expected = first_draws(42, 4000);
   // Fills of odd sizes start and end inside blocks.
-  mcpi::srand(42);
+  mcpi::Stream stream;
+  mcpi::srand(stream, 42);
   std::vector<std::uint16_t> actual;
   std::size_t size = 1;
   while (actual.size() < expected.size()) {
     const std::size_t n = std::min(size, expected.size() - actual.size());
     std::vector<std::uint16_t> part(n);
     if (n % 2 == 0) {
-      mcpi::rand_fill(part);
+      mcpi::rand_fill(stream, part);
     } else {
-      part[0] = static_cast<std::uint16_t>(mcpi::rand());
-      mcpi::rand_fill(std::span(part).subspan(1));
+      part[0] = static_cast<std::uint16_t>(mcpi::rand(stream));
+      mcpi::rand_fill(stream, std::span(part).subspan(1));
     }
     actual.insert(actual.end(), part.begin(), part.end());
     size = size * 3 + 1;

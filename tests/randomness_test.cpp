@@ -92,8 +92,9 @@ TEST(Randomness, HitCountsOfConsecutiveSecondsFollowTheBinomialLaw) {
   double sum = 0;
   double sum_of_squared_z = 0;
   for (int s = 0; s < kSeconds; ++s) {
-    mcpi::srand(kSeed + static_cast<std::uint64_t>(s));
-    const double hits = mcpi::run_trials(mcpi::kTrialCount);
+    mcpi::Stream stream;
+    mcpi::srand(stream, kSeed + static_cast<std::uint64_t>(s));
+    const double hits = mcpi::run_trials(stream, mcpi::kTrialCount);
     sum += hits;
     sum_of_squared_z += (hits - mean) * (hits - mean) / (sd * sd);
   }

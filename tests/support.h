@@ -21,9 +21,10 @@ namespace mcpi::testing {
 
 // The first `count` draws of the stream of `seed`.
 inline std::vector<std::uint16_t> draws_of(std::uint64_t seed, std::size_t count) {
-  mcpi::srand(seed);
+  mcpi::Stream stream;
+  mcpi::srand(stream, seed);
   std::vector<std::uint16_t> draws(count);
-  mcpi::rand_fill(draws);
+  mcpi::rand_fill(stream, draws);
   return draws;
 }
 
@@ -114,7 +115,7 @@ namespace mcpi::testing {
 class KernelTest : public ::testing::TestWithParam<kernel::Kernel> {
  protected:
   void SetUp() override {
-    if (!GetParam().runs_here()) {
+    if (!kernel::runs_here(GetParam())) {
       GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " kernel";
     }
   }
@@ -122,7 +123,7 @@ class KernelTest : public ::testing::TestWithParam<kernel::Kernel> {
 
 // A test name for a kernel, its name without the characters gtest refuses.
 inline std::string kernel_name(const ::testing::TestParamInfo<kernel::Kernel>& info) {
-  std::string name = info.param.name;
+  std::string name(info.param.name);
   for (char& c : name) {
     c = (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
   }

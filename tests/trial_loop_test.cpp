@@ -15,22 +15,37 @@
 namespace {
 
 std::int32_t plain_hits(std::uint64_t seed, std::int32_t trials) {
-  mcpi::srand(seed);
-  return mcpi::run_trials_plain(trials);
+  mcpi::Stream stream;
+  mcpi::srand(stream, seed);
+  return mcpi::run_trials_plain(stream, trials);
+}
+
+// The hits among the first `trials` trials of the stream of `seed`, from the
+// portable kernel's draws alone: the oracle of the kernels and of every path
+// of the loop, sharing none of the stream's code.
+std::int32_t portable_hits(std::uint64_t seed, std::size_t trials) {
+  const auto draws = mcpi::testing::portable_draws(seed, 2 * trials);
+  std::int32_t hits = 0;
+  for (std::size_t i = 0; i < draws.size(); i += 2) {
+    hits += mcpi::is_hit(draws[i], draws[i + 1]) ? 1 : 0;
+  }
+  return hits;
 }
 
 TEST(TrialLoop, PlainLoopTestsSuccessiveRandPairs) {
   constexpr std::int32_t kTrials = 10000;
-  mcpi::srand(7);
+  mcpi::Stream stream;
+  mcpi::srand(stream, 7);
   std::int32_t expected = 0;
   for (std::int32_t i = 0; i < kTrials; ++i) {
-    const int x = mcpi::rand();
-    const int y = mcpi::rand();
+    const int x = mcpi::rand(stream);
+    const int y = mcpi::rand(stream);
     const double dx = x / 32767.0;
     const double dy = y / 32767.0;
     expected += dx * dx + dy * dy < 1 ? 1 : 0;
   }
   EXPECT_EQ(plain_hits(7, kTrials), expected);
+  EXPECT_EQ(portable_hits(7, kTrials), expected);
   // Roughly pi / 4 of the trials are hits.
   EXPECT_NEAR(expected, kTrials * 0.7854, 200);
 }
@@ -42,9 +57,11 @@ TEST(TrialLoop, DispatchedLoopCountsAsThePlainLoop) {
       static_cast<std::int32_t>(4 * (2 * mcpi::kBlocksPerKernelCall + 5));
   for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL}) {
     for (const std::int32_t trials : {0, 4, 1000, 1003, 65536, kTwoCallsAndSome}) {
-      const std::int32_t expected = plain_hits(seed, trials);
-      mcpi::srand(seed);
-      EXPECT_EQ(mcpi::run_trials(trials), expected) << "seed " << seed << ", " << trials;
+      const std::int32_t expected = portable_hits(seed, static_cast<std::size_t>(trials));
+      EXPECT_EQ(plain_hits(seed, trials), expected) << "seed " << seed << ", " << trials;
+      mcpi::Stream stream;
+      mcpi::srand(stream, seed);
+      EXPECT_EQ(mcpi::run_trials(stream, trials), expected) << "seed " << seed << ", " << trials;
     }
   }
 }
@@ -53,19 +70,20 @@ TEST(TrialLoop, DispatchedLoopCountsAsThePlainLoop) {
 // they start on a block boundary or inside a block.
 TEST(TrialLoop, DispatchedLoopLeavesTheStreamAfterItsDraws) {
   for (const int draws_before : {0, 1, 8, 255, 256, 257}) {
-    mcpi::srand(99);
+    mcpi::Stream stream;
+    mcpi::srand(stream, 99);
     for (int i = 0; i < draws_before; ++i) {
-      mcpi::rand();
+      mcpi::rand(stream);
     }
-    const std::int32_t hits = mcpi::run_trials(400);
-    const int next = mcpi::rand();
+    const std::int32_t hits = mcpi::run_trials(stream, 400);
+    const int next = mcpi::rand(stream);
 
-    mcpi::srand(99);
+    mcpi::srand(stream, 99);
     for (int i = 0; i < draws_before; ++i) {
-      mcpi::rand();
+      mcpi::rand(stream);
     }
-    EXPECT_EQ(mcpi::run_trials_plain(400), hits) << draws_before << " draws before";
-    EXPECT_EQ(mcpi::rand(), next) << draws_before << " draws before";
+    EXPECT_EQ(mcpi::run_trials_plain(stream, 400), hits) << draws_before << " draws before";
+    EXPECT_EQ(mcpi::rand(stream), next) << draws_before << " draws before";
   }
 }
 
@@ -78,14 +96,15 @@ TEST(TrialLoop, DispatchedLoopAmidRandCallsTakesTheStreamsDraws) {
   const auto expected = mcpi::testing::portable_draws(kSeed, 3000);
   for (const std::size_t before : {0U, 1U, 8U, 255U, 256U, 257U}) {
     for (const std::int32_t trials : {0, 1, 4, 64, 128, 400, 1003}) {
-      mcpi::srand(kSeed);
+      mcpi::Stream stream;
+      mcpi::srand(stream, kSeed);
       for (std::size_t i = 0; i < before; ++i) {
-        mcpi::rand();
+        mcpi::rand(stream);
       }
-      const std::int32_t hits = mcpi::run_trials(trials);
+      const std::int32_t hits = mcpi::run_trials(stream, trials);
       std::vector<std::uint16_t> after(300);
       for (auto& d : after) {
-        d = static_cast<std::uint16_t>(mcpi::rand());
+        d = static_cast<std::uint16_t>(mcpi::rand(stream));
       }
 
       const auto trial_draws = expected.begin() + static_cast<std::ptrdiff_t>(before);
@@ -105,33 +124,30 @@ TEST(TrialLoop, DispatchedLoopAmidRandCallsTakesTheStreamsDraws) {
 // the function and the count.
 TEST(TrialLoopDeathTest, NegativeCountsStopTheProgram) {
 #if GTEST_HAS_DEATH_TEST
-  mcpi::srand(1);
-  EXPECT_DEATH(mcpi::run_trials(-4), "run_trials: -4 trials");
-  EXPECT_DEATH(mcpi::run_trials_plain(-1), "run_trials_plain: -1 trials");
+  mcpi::Stream stream;
+  EXPECT_DEATH(mcpi::run_trials(stream, -4), "run_trials: -4 trials");
+  EXPECT_DEATH(mcpi::run_trials_plain(stream, -1), "run_trials_plain: -1 trials");
 #else
   GTEST_SKIP() << "no death tests on this platform";
 #endif
 }
 
 using KernelTrials = mcpi::testing::KernelTest;
-using KernelTrialsDeathTest = mcpi::testing::KernelTest;
 
-// One block more than the int32_t count holds stops every kernel's trials at
-// once: without the check the call would run for seconds and return a count
-// that wrapped.
-TEST_P(KernelTrialsDeathTest, MoreBlocksThanTheCountHoldsStopTheProgram) {
+// One block more than the int32_t count holds stops the program where the
+// kernel would be called, before it works: without the check the call would
+// run for seconds and return a count that wrapped. The counter stays put.
+TEST(TrialLoopDeathTest, MoreBlocksThanTheCountHoldsStopTheProgram) {
   EXPECT_EQ(mcpi::kernel::kMaxTrialBlocks, 536870911U);  // (2^31 - 1) / 4
 #if GTEST_HAS_DEATH_TEST
-  const auto keys = mcpi::keys_for_seed(1);
-  EXPECT_DEATH(GetParam().trials(keys, 0, mcpi::kernel::kMaxTrialBlocks + 1),
-               "trials_.*: 536870912 blocks");
+  mcpi::kernel::BlockCounter at{mcpi::keys_for_seed(1)};
+  EXPECT_DEATH(mcpi::kernel::trial_blocks(at, mcpi::kernel::kMaxTrialBlocks + 1),
+               "trial_blocks: 536870912 blocks");
+  EXPECT_EQ(at.next, 0U);
 #else
   GTEST_SKIP() << "no death tests on this platform";
 #endif
 }
-
-INSTANTIATE_TEST_SUITE_P(Built, KernelTrialsDeathTest, testing::ValuesIn(mcpi::kernel::built()),
-                         mcpi::testing::kernel_name);
 
 // Any start block (the counter crosses 2^32 and wraps at 2^64) and count
 // (whole groups of lanes and every size of rest) give the hits of the plain
@@ -155,10 +171,9 @@ TEST_P(KernelTrials, CountAsThePlainLoopOnTheSameDraws) {
       }
     }
   }
-  // A longer stretch from the start of the stream, against rand() itself.
-  mcpi::srand(1766361600);
+  // A longer stretch from the start of the stream.
   EXPECT_EQ(GetParam().trials(mcpi::keys_for_seed(1766361600), 0, 100000),
-            plain_hits(1766361600, 400000));
+            portable_hits(1766361600, 400000));
 }
 
 // A kernel and the portable one may differ only on the arc pairs (0, 32767)

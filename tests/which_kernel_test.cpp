@@ -25,7 +25,7 @@ TEST(WhichKernel, PrintsTheKernelTheProgramTakesHere) {
   const auto run = run_process(kTool, {});
   EXPECT_EQ(run.exit_status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(lines_of(run.out), std::vector<std::string>{mcpi::kernel::fastest().name});
+  EXPECT_EQ(lines_of(run.out), std::vector<std::string>{std::string(mcpi::kernel::fastest().name)});
 }
 
 TEST(WhichKernel, HelpGoesToStandardOutputAndAnArgumentIsRefused) {

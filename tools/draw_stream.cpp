@@ -133,14 +133,15 @@ int write_stream(std::uint64_t seed, std::optional<std::uint64_t> count, bool pa
     return cannot_write(errno);
   }
 #endif
-  mcpi::srand(seed);
+  mcpi::Stream stream;
+  mcpi::srand(stream, seed);
   constexpr std::size_t kBatch = 1 << 16;
   std::array<std::uint16_t, kBatch> draws{};
   std::array<unsigned char, 2 * kBatch> bytes{};
   BitPacker packer;
   while (!count || *count > 0) {
     const std::size_t n = count && *count < kBatch ? static_cast<std::size_t>(*count) : kBatch;
-    mcpi::rand_fill(std::span(draws).first(n));
+    mcpi::rand_fill(stream, std::span(draws).first(n));
     std::size_t size = 0;
     if (packed) {
       size = pack(packer, draws.data(), n, bytes.data());

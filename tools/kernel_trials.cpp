@@ -42,7 +42,7 @@ int usage(const char* what) {
 int main(int argc, char** argv) {
   if (argc == 2 && std::string_view(argv[1]) == "--list") {
     for (const mcpi::kernel::Kernel& k : mcpi::kernel::built()) {
-      if (std::printf("%s\n", k.name) < 0) {
+      if (std::printf("%.*s\n", static_cast<int>(k.name.size()), k.name.data()) < 0) {
         return 1;
       }
     }
