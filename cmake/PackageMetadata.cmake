@@ -135,7 +135,9 @@ elseif(ACTION STREQUAL "spec")
   string(REGEX REPLACE "^.*-" "" RELEASE "${debian_version}")
   mcpi_rpm_changelog("${MCPI_SOURCE_DIR}/debian/changelog" CHANGELOG)
   string(STRIP "${CHANGELOG}" CHANGELOG)
-  configure_file("${MCPI_SOURCE_DIR}/packaging/rpm/monte-carlo-pi.spec.in" "${OUTPUT}" @ONLY)
+  # Mode 644 whatever the checkout gave the template (git archive: 664).
+  configure_file("${MCPI_SOURCE_DIR}/packaging/rpm/monte-carlo-pi.spec.in" "${OUTPUT}" @ONLY
+    FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 else()
   message(FATAL_ERROR "-DACTION=check or -DACTION=spec")
 endif()
