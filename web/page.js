@@ -116,8 +116,8 @@
   function fmt(n) {
     return new Intl.NumberFormat(t('locale')).format(n);
   }
-  function sig(x) {
-    return new Intl.NumberFormat(t('locale'), { maximumSignificantDigits: 3 }).format(x);
+  function sig(x, digits = 3) {
+    return new Intl.NumberFormat(t('locale'), { maximumSignificantDigits: digits }).format(x);
   }
 
   // What the page shows, kept so that a change of language or of the window's
@@ -190,7 +190,8 @@
     statusLine.dataset.state = run.state;
     const [key, ...args] = run.status;
     const text = key === 'running' || key === 'done'
-      ? t(key)((((run.ended || performance.now()) - run.started) / 1000).toFixed(1))
+      ? t(key)(new Intl.NumberFormat(t('locale'), { minimumFractionDigits: 1, maximumFractionDigits: 1 })
+        .format(((run.ended || performance.now()) - run.started) / 1000))
       : typeof t(key) === 'function' ? t(key)(...args) : t(key);
     if (Array.isArray(text)) {
       // Words, a command, words: the command as code.
@@ -430,7 +431,7 @@
     }
     const rows = run.prefixes.map((p, i) => {
       const row = document.createElement('tr');
-      for (const value of [fmt(p.trials), fmt(p.hits), sig((4 * p.hits) / p.trials), sig(errors[i]), sig(sigma(p.trials))]) {
+      for (const value of [fmt(p.trials), fmt(p.hits), sig((4 * p.hits) / p.trials, 6), sig(errors[i]), sig(sigma(p.trials))]) {
         const cell = document.createElement('td');
         cell.textContent = value;
         row.appendChild(cell);

@@ -140,7 +140,21 @@ try {
 
 // --- What ends with the test ------------------------------------------------
 
+// A folder left by a test that was killed (SIGKILL leaves no time to remove
+// it) goes at the next run, once its test is gone.
+for (const name of readdirSync('/tmp').filter((n) => n.startsWith('mcpi-page-'))) {
+  const left = path.join('/tmp', name);
+  try {
+    process.kill(Number(readFileSync(path.join(left, 'pid'), 'utf8')), 0);
+  } catch (error) {
+    if (error.code === 'ESRCH') {
+      rmSync(left, { recursive: true, force: true });
+    }
+  }
+}
 const scratch = mkdtempSync('/tmp/mcpi-page-');
+writeFileSync(path.join(scratch, 'pid'), String(process.pid));
+console.log(`scratch: ${scratch}`);
 const childTmp = path.join(scratch, 'tmp');
 mkdirSync(childTmp);
 const childEnv = { ...process.env, TMPDIR: childTmp, TZ: 'UTC' };
@@ -649,7 +663,8 @@ await part('a phone, in Polish from the browser\'s language', async (context) =>
   check(end === 'done' && await pageReport(page) === expected.report, 'the run on a phone gives the same report');
   const wide = await page.evaluate(() => document.documentElement.scrollWidth);
   check(wide <= 360, 'nothing is wider than the phone\'s 360 px', `${wide} px`);
-  await checkAccessibility(page, 'at 360 x 740, in Polish');
+  await page.click('details summary');
+  await checkAccessibility(page, 'at 360 x 740, in Polish, the chart\'s table open');
   await screenshot(page, '360x740-pl');
   await page.click('button[data-set-lang="en"]');
   await checkAccessibility(page, 'at 360 x 740, in English');
