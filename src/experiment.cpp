@@ -1,13 +1,13 @@
 #include "experiment.h"
 
-#include "random.h"
 #include "trial_loop.h"
 
 namespace mcpi::experiment {
 
 PrefixRun start(std::uint64_t seed) {
-  mcpi::srand(seed);
-  return {};
+  PrefixRun run;
+  mcpi::srand(run.stream, seed);
+  return run;
 }
 
 bool advance(PrefixRun& run) {
@@ -15,7 +15,7 @@ bool advance(PrefixRun& run) {
     return false;
   }
   const std::int32_t end = kPrefixEnds[run.next];
-  run.hits += mcpi::run_trials(end - run.trials);
+  run.hits += mcpi::run_trials(run.stream, end - run.trials);
   run.trials = end;
   ++run.next;
   return true;
@@ -32,8 +32,9 @@ std::array<std::int32_t, kPrefixCount> prefix_hits(std::uint64_t seed) {
 }
 
 void first_draws(std::uint64_t seed, std::span<std::uint16_t> draws) {
-  mcpi::srand(seed);
-  mcpi::rand_fill(draws);
+  Stream stream;
+  mcpi::srand(stream, seed);
+  mcpi::rand_fill(stream, draws);
 }
 
 }  // namespace mcpi::experiment

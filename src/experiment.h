@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 
+#include "random.h"
 #include "trial_count.h"
 
 namespace mcpi::experiment {
@@ -50,9 +51,9 @@ inline constexpr std::array<std::int32_t, kPrefixCount> kPrefixEnds = [] {
 }();
 
 // A run read prefix by prefix, so that a caller can show each count as it
-// comes. It draws from the program's one stream, which nothing else may move
-// between start and the last advance.
+// comes; it holds its own stream.
 struct PrefixRun {
+  Stream stream;
   std::size_t next = 0;     // the index in kPrefixEnds of the next prefix
   std::int32_t trials = 0;  // the trials counted so far
   std::int32_t hits = 0;    // and their hits

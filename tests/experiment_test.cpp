@@ -38,7 +38,8 @@ TEST(Experiment, PrefixesAreWholeBlocksRisingToTheWholeRun) {
 
 // The counts of the first prefixes, against the hits of the stream's points
 // counted one by one from the portable kernel's draws; the seeds include one
-// after 2038 and the largest.
+// after 2038 and the largest. Each run holds its own stream: the draws of
+// another seed between its steps change nothing.
 TEST(Experiment, PrefixCountsAreTheHitsOfTheFirstPoints) {
   constexpr std::int32_t kCheckedTrials = 1 << 20;
   for (const std::uint64_t seed : {0ULL, 2208988800ULL, ~0ULL}) {
@@ -49,6 +50,8 @@ TEST(Experiment, PrefixCountsAreTheHitsOfTheFirstPoints) {
     std::int32_t hits = 0;
     while (run.next < kPrefixEnds.size() && kPrefixEnds[run.next] <= kCheckedTrials) {
       ASSERT_TRUE(mcpi::experiment::advance(run));
+      std::vector<std::uint16_t> elsewhere(3);
+      mcpi::experiment::first_draws(seed + 1, elsewhere);
       for (; trial < run.trials; ++trial) {
         const std::size_t i = 2 * static_cast<std::size_t>(trial);
         hits += mcpi::is_hit(draws[i], draws[i + 1]) ? 1 : 0;
@@ -70,7 +73,7 @@ TEST(Experiment, LastPrefixIsTheWholeRun) {
     const std::int32_t added = hits[i] - hits[i - 1];
     EXPECT_TRUE(added >= 0 && added <= kPrefixEnds[i] - kPrefixEnds[i - 1]) << "prefix " << i;
   }
-  mcpi::experiment::PrefixRun done{kPrefixEnds.size(), mcpi::kTrialCount, hits.back()};
+  mcpi::experiment::PrefixRun done{{}, kPrefixEnds.size(), mcpi::kTrialCount, hits.back()};
   EXPECT_FALSE(mcpi::experiment::advance(done));
   EXPECT_EQ(done.hits, hits.back());
 }

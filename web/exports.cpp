@@ -7,11 +7,13 @@
 // as unsigned.
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <span>
+#include <string_view>
 
 #include "experiment.h"
 #include "kernel.h"
@@ -45,8 +47,7 @@ EMSCRIPTEN_KEEPALIVE const std::int32_t* mcpi_prefix_ends() {
 }
 
 // Starts the run's prefixes; each mcpi_next_prefix then counts one more and
-// returns the hits so far, or -1 once the whole run is counted. The run
-// draws from the module's one stream: no other call may come in between.
+// returns the hits so far, or -1 once the whole run is counted.
 EMSCRIPTEN_KEEPALIVE void mcpi_start_prefixes(double second) {
   prefix_run = mcpi::experiment::start(seed_of(second));
 }
@@ -55,5 +56,11 @@ EMSCRIPTEN_KEEPALIVE std::int32_t mcpi_next_prefix() {
   return mcpi::experiment::advance(prefix_run) ? prefix_run.hits : -1;
 }
 
-EMSCRIPTEN_KEEPALIVE const char* mcpi_kernel_name() { return mcpi::kernel::fastest().name; }
+// The name, ended by a zero byte, which a string_view need not have.
+EMSCRIPTEN_KEEPALIVE const char* mcpi_kernel_name() {
+  static std::array<char, 32> name{};
+  const std::string_view fastest = mcpi::kernel::fastest().name;
+  fastest.copy(name.data(), std::min(fastest.size(), name.size() - 1));
+  return name.data();
+}
 }
