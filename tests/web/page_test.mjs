@@ -527,9 +527,13 @@ async function screenshot(page, name) {
   const dir = process.env.MCPI_PAGE_SHOTS;
   if (dir) {
     mkdirSync(dir, { recursive: true });
+    // The top of the page as it opens, and the points and the chart.
+    await page.evaluate(() => window.scrollTo(0, 0));
     const file = path.join(dir, `${options.browser}-${name}.png`);
     await page.screenshot({ path: file });
-    console.log(`screenshot: ${file}`);
+    const figures = path.join(dir, `${options.browser}-${name}-figures.png`);
+    await (await page.$('.experiment')).screenshot({ path: figures });
+    console.log(`screenshots: ${file} ${figures}`);
   }
 }
 
