@@ -15,7 +15,8 @@
 //   - after one visit the page reloads and runs with the server stopped, and
 //     takes a new build when the server comes back with one;
 //   - the language switch changes the page and not the report; axe-core finds
-//     no violation; every control is at least 44 x 44 px; no console errors.
+//     no violation; every control is at least 44 x 44 px; no console errors;
+//     every script is ES2019, for Safari 15.
 //
 //   node tests/web/page_test.mjs --browser chromium|firefox --site DIR
 //     --files FILE... --program PROGRAM_JS --draw-stream DRAW_STREAM
@@ -25,7 +26,7 @@
 // $MCPI_DRAW_STREAM names another, such as the native one. The browser is
 // $CHROMIUM or $FIREFOX, else chromium or firefox-esr on the PATH. With
 // $MCPI_PAGE_SHOTS naming a folder, screenshots at 360 x 740 and 1280 x 800
-// go there. Without the browser, puppeteer-core and axe-core (npm ci) or
+// go there. Without the browser, puppeteer-core, axe-core and acorn (npm ci) or
 // faketime the test exits with 77, which CTest counts as skipped, unless
 // $MCPI_PAGE_TEST_REQUIRED is set: then that is a failure.
 //
@@ -131,11 +132,13 @@ if (!onPath('faketime')) {
 const require = createRequire(import.meta.url);
 let puppeteer;
 let axeSource;
+let acorn;
 try {
   puppeteer = (await import('puppeteer-core')).default;
   axeSource = readFileSync(require.resolve('axe-core/axe.min.js'), 'utf8');
+  acorn = await import('acorn');
 } catch {
-  unavailable('no puppeteer-core or axe-core: run npm ci in the source tree');
+  unavailable('no puppeteer-core, axe-core or acorn: run npm ci in the source tree');
 }
 
 // --- What ends with the test ------------------------------------------------
@@ -565,6 +568,18 @@ check(sameArrays(sorted(readdirSync(site)), sorted(options.files)), 'the site\'s
 const zip = `${site}.zip`;
 check(existsSync(zip) && sameArrays(sorted(zipNames(zip)), sorted(options.files.map((f) => `${path.basename(site)}/${f}`))),
   'its zip holds the same files, in a folder of that name', existsSync(zip) ? zipNames(zip).join(' ') : 'no zip');
+
+// Safari 15, on the iPads that schools keep, runs ES2019 but not all that
+// came after it.
+const newer = options.files.filter((file) => file.endsWith('.js')).map((file) => {
+  try {
+    acorn.parse(readFileSync(path.join(site, file), 'utf8'), { ecmaVersion: 2019, sourceType: 'script' });
+    return null;
+  } catch (error) {
+    return `${file}: ${error.message}`;
+  }
+}).filter(Boolean);
+check(newer.length === 0, 'every script of the site is ES2019, which Safari 15 runs', newer.join('; '));
 
 const expected = { report: reportOf(kSecond), draws: await drawsOf(kSecond, 2 * kPoints) };
 const lateReport = reportOf(kLateSecond);
