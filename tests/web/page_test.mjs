@@ -34,7 +34,8 @@
 // Chromium ends when its pipe closes and Firefox runs under setpriv
 // --pdeathsig, so neither outlives the test even when it is killed; the
 // browser and every program the test starts get a temporary folder of their
-// own under /tmp, removed at the end: a Unix socket's path holds at most 107
+// own under /tmp (their TMPDIR, home and XDG folders, and the browser's
+// profile), removed at the end: a Unix socket's path holds at most 107
 // bytes, which a folder inside a deep checkout would exceed.
 import { execFileSync, spawn } from 'node:child_process';
 import { accessSync, constants, copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync,
@@ -158,9 +159,17 @@ for (const name of readdirSync('/tmp').filter((n) => n.startsWith('mcpi-page-'))
 const scratch = mkdtempSync('/tmp/mcpi-page-');
 writeFileSync(path.join(scratch, 'pid'), String(process.pid));
 console.log(`scratch: ${scratch}`);
+// Its TMPDIR, and its home and the folders that the XDG variables name, where
+// the browsers keep caches and settings beside their profiles.
 const childTmp = path.join(scratch, 'tmp');
-mkdirSync(childTmp);
-const childEnv = { ...process.env, TMPDIR: childTmp, TZ: 'UTC' };
+const childEnv = { ...process.env, TMPDIR: childTmp, TZ: 'UTC', HOME: path.join(scratch, 'home') };
+for (const [name, dir] of [['XDG_CACHE_HOME', 'cache'], ['XDG_CONFIG_HOME', 'config'], ['XDG_DATA_HOME', 'share'],
+  ['XDG_STATE_HOME', 'state']]) {
+  childEnv[name] = path.join(scratch, 'home', dir);
+}
+for (const dir of [childTmp, ...['HOME', 'XDG_CACHE_HOME', 'XDG_CONFIG_HOME', 'XDG_DATA_HOME', 'XDG_STATE_HOME'].map((n) => childEnv[n])]) {
+  mkdirSync(dir, { recursive: true });
+}
 let browser = null;
 const servers = new Set();
 
