@@ -1,13 +1,29 @@
 # WebAssembly with SIMD128 through emscripten (Debian's package, or the SDK
 # that $EMSCRIPTEN names); programs of the build run under Node.js.
 set(EMSCRIPTEN_SYSTEM_PROCESSOR wasm32)
-find_program(MCPI_NODE NAMES node nodejs REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${MCPI_NODE})
 if(DEFINED ENV{EMSCRIPTEN})
   set(MCPI_EMSCRIPTEN_ROOT $ENV{EMSCRIPTEN})
 else()
   set(MCPI_EMSCRIPTEN_ROOT /usr/share/emscripten)
 endif()
+# Without emscripten or Node.js the configure would stop on a raw include
+# error or a list of searched names, and then on errors of the compiler and
+# the build tool that follow from it: one line says what to install instead
+# (a message that starts with a space is not rewrapped), after the compiler
+# and the build tool are named so that CMake reports nothing more.
+macro(mcpi_missing what)
+  find_program(CMAKE_MAKE_PROGRAM NAMES ninja ninja-build make)
+  set(CMAKE_CXX_COMPILER ${MCPI_EMSCRIPTEN_ROOT}/em++)
+  message(FATAL_ERROR " ${what}")
+endmacro()
+if(NOT EXISTS ${MCPI_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
+  mcpi_missing("No emscripten in ${MCPI_EMSCRIPTEN_ROOT}: install Debian's package emscripten (apt-get install emscripten), or set EMSCRIPTEN to the folder of an emscripten SDK.")
+endif()
+find_program(MCPI_NODE NAMES node nodejs)
+if(NOT MCPI_NODE)
+  mcpi_missing("No Node.js, which runs emscripten and the programs of the build: install Debian's package nodejs (apt-get install nodejs).")
+endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR ${MCPI_NODE})
 include(${MCPI_EMSCRIPTEN_ROOT}/cmake/Modules/Platform/Emscripten.cmake)
 
 # Debian's emscripten finds the JavaScript parser of its optimiser (acorn)
