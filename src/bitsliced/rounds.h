@@ -129,11 +129,21 @@ MCPI_BITSLICED_INLINE void sub_bytes(Planes& s) {
 #endif
 }
 
-// ShiftRows, MixColumns and AddRoundKey of one bit plane b: a column's row r
-// becomes 2 a[r] + 3 a[r + 1] + a[r + 2] + a[r + 3], that is
-// 2 t[r] + a[r + 1] + t[r + 2] with t[r] = a[r] + a[r + 1]. Doubling moves
-// each bit one plane up and folds bit 7 into bits 0, 1, 3 and 4, so it needs
-// the sums t of planes b - 1 (previous) and 7 (top).
+// MixColumns (FIPS-197, 5.1.3) takes row r of a column a to
+// 2 a[r] + 3 a[r + 1] + a[r + 2] + a[r + 3], that is 2 t[r] + a[r + 1] + t[r + 2]
+// with t[r] = a[r] + a[r + 1]: this, given 2 t[r] (doubled). The rounds on
+// planes take it (mix_plane), and so do the coefficients of the first
+// round's column (first_column_lanes).
+template <typename T>
+MCPI_BITSLICED_INLINE constexpr T mix_row(const T (&a)[4], const T (&t)[4], std::size_t r,
+                                          T doubled) {
+  return static_cast<T>(doubled ^ a[(r + 1) % 4] ^ t[(r + 2) % 4]);
+}
+
+// ShiftRows, MixColumns and AddRoundKey of one bit plane B. Doubling in
+// GF(2^8) moves each bit one plane up and folds bit 7 into bits 0, 1, 3 and 4
+// (x^8 = x^4 + x^3 + x + 1), so it needs the sums t of planes B - 1
+// (previous) and 7 (top).
 template <std::size_t B>
 MCPI_BITSLICED_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous, const Row& top) {
   const Row a = {s[B][0], rotate_lanes<1>(s[B][1]), rotate_lanes<2>(s[B][2]),
@@ -152,8 +162,7 @@ MCPI_BITSLICED_INLINE void mix_plane(Planes& s, const Planes& key, Row& previous
         doubled ^= top[r];
       }
     }
-    const Vector mixed = doubled ^ a[(r + 1) % 4] ^ t[(r + 2) % 4];
-    s[B][r] = mixed ^ key[B][r];
+    s[B][r] = mix_row(a, t, r, doubled) ^ key[B][r];
   }
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < 4; ++r) {
@@ -190,6 +199,19 @@ MCPI_BITSLICED_INLINE void shift_rows_add_key(Planes& s, const Planes& key) {
   }
 }
 
+// The lanes r in which row r of MixColumns of the column (x, 0, 0, 0), which
+// is (2x, x, x, 3x), has 2x (part 2: lanes 0 and 3) or x (part 1: lanes 1 to
+// 3).
+constexpr Vector first_column_lanes(unsigned part) {
+  constexpr std::uint8_t a[4] = {1, 0, 0, 0};                            // NOLINT(*-avoid-c-arrays)
+  constexpr std::uint8_t t[4] = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3],  // NOLINT(*-avoid-c-arrays)
+                                 a[3] ^ a[0]};
+  const auto lane = [&](std::size_t r) {
+    return (mix_row(a, t, r, aes128::detail::xtime(t[r])) & part) != 0 ? ~0U : 0U;
+  };
+  return Vector{lane(0), lane(1), lane(2), lane(3)};
+}
+
 // What the eight groups of a run share. Their counters, with
 // the first round key added, agree in every byte but byte 0, so after the
 // first round the blocks differ in column 0 alone, and there only through
@@ -204,7 +226,8 @@ MCPI_BITSLICED_INLINE void shared_rounds(const aes128::RoundKeys& keys, std::uin
     start[i] ^= static_cast<std::uint8_t>(first >> (8 * i));
   }
   // SubBytes without 0x63 and ShiftRows, byte 0 left out; then MixColumns
-  // and the second round key, which carries the 0x63.
+  // (mix_row, written out on bytes) and the second round key, which carries
+  // the 0x63.
   aes128::Block shifted{};
   for (std::size_t i = 1; i < 16; ++i) {
     const std::size_t c = i / 4;
@@ -267,8 +290,10 @@ MCPI_BITSLICED_INLINE void encrypt_group(
   for (std::size_t b = 0; b < 8; ++b) {
     v[b] = lane0_everywhere(s[b][0]);
   }
-  constexpr Vector kDoubledLanes = {~0U, 0, 0, ~0U};  // 2v in rows 0 and 3
-  constexpr Vector kPlainLanes = {0, ~0U, ~0U, ~0U};  // v in rows 1 to 3
+  // MixColumns of that column, (v, x1, x2, x3): that of (v, 0, 0, 0), from v
+  // in every lane, and that of (0, x1, x2, x3), the same in every block.
+  constexpr Vector kDoubledLanes = first_column_lanes(2);
+  constexpr Vector kPlainLanes = first_column_lanes(1);
 #pragma GCC unroll 8
   for (std::size_t b = 0; b < 8; ++b) {
     Vector doubled = v[7];
