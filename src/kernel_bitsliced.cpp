@@ -15,14 +15,8 @@
 //                          of SubBytes and MixColumns
 //   bitsliced/transpose.h  the planes back to draws, and their hits
 //   this file              the loop over groups and the entry points
-// The standard headers that the parts include, ahead of kernel.h's <cstdio>:
-// MinGW's <cstdio> after <atomic> makes fprintf a static function, which
-// Windows builds of this file have always had.
-#include <array>
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "kernel.h"
 
@@ -40,6 +34,7 @@
 #include "bitsliced/rounds.h"
 #include "bitsliced/transpose.h"
 #include "bitsliced/vector.h"
+#include "hit_test.h"
 
 namespace mcpi::kernel {
 namespace {
