@@ -4,6 +4,7 @@
 // first two start from what the group shares with its run.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -134,8 +135,8 @@ MCPI_BITSLICED_INLINE void sub_bytes(Planes& s) {
 // with t[r] = a[r] + a[r + 1]: this, given 2 t[r] (doubled). The rounds on
 // planes take it (mix_plane), and so do the coefficients of the first
 // round's column (first_column_lanes).
-template <typename T>
-MCPI_BITSLICED_INLINE constexpr T mix_row(const T (&a)[4], const T (&t)[4], std::size_t r,
+template <typename Column, typename T>
+MCPI_BITSLICED_INLINE constexpr T mix_row(const Column& a, const Column& t, std::size_t r,
                                           T doubled) {
   return static_cast<T>(doubled ^ a[(r + 1) % 4] ^ t[(r + 2) % 4]);
 }
@@ -203,9 +204,8 @@ MCPI_BITSLICED_INLINE void shift_rows_add_key(Planes& s, const Planes& key) {
 // is (2x, x, x, 3x), has 2x (part 2: lanes 0 and 3) or x (part 1: lanes 1 to
 // 3).
 constexpr Vector first_column_lanes(unsigned part) {
-  constexpr std::uint8_t a[4] = {1, 0, 0, 0};                            // NOLINT(*-avoid-c-arrays)
-  constexpr std::uint8_t t[4] = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3],  // NOLINT(*-avoid-c-arrays)
-                                 a[3] ^ a[0]};
+  constexpr std::array<std::uint8_t, 4> a = {1, 0, 0, 0};
+  constexpr std::array<std::uint8_t, 4> t = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3], a[3] ^ a[0]};
   const auto lane = [&](std::size_t r) {
     return (mix_row(a, t, r, aes128::detail::xtime(t[r])) & part) != 0 ? ~0U : 0U;
   };
