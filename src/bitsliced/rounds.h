@@ -62,7 +62,7 @@ using SubBytesRow = void(Planes& s, std::size_t r);
 // each as two 64-bit instructions; and a round's MixColumns, whose planes
 // are 64 contiguous bytes, went a vector at a time. Both are assembly
 // there, written by tools/arm32-asm from the gates of sbox.h, with
-// an allocation of its own: with the NEON shuffles of vector.h, 1.10x the
+// an allocation of its own: with the NEON shuffles of vector.h, 1.09x the
 // instructions of AArch64's build of this source, against 1.38x, and as
 // fast as it on the Cortex-A57 model (counted and modelled by
 // tools/kernel-counts). Inlined into the entry points, they take their
