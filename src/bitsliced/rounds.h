@@ -12,7 +12,6 @@
 #include "bitsliced/planes.h"
 #include "bitsliced/sbox.h"
 #include "bitsliced/vector.h"
-#include "kernel.h"
 
 namespace mcpi::kernel {
 namespace {
@@ -96,7 +95,7 @@ MCPI_BITSLICED_INLINE void sub_bytes_row(Planes& s, std::size_t r) {
 }
 #endif
 
-#if defined(MCPI_HAVE_BITSLICED_AVX)
+#if defined(MCPI_HAVE_BITSLICED_AVX)  // x86-64 (kernel_bitsliced.cpp)
 [[gnu::noinline, gnu::target("avx")]] MCPI_BITSLICED_ALIGNED void sub_bytes_row_avx(Planes& s,
                                                                                     std::size_t r) {
   sub_bytes_circuit(RowOf{s, r});
