@@ -1,6 +1,6 @@
 // The one place that asks the CPU what it has. On x86-64 that is CPUID and
-// XGETBV (Intel SDM vol. 2A, "CPUID"; vol. 1, 13.3 on the OS's support of
-// AVX); on ARM Linux, the hardware capabilities in the auxiliary vector.
+// XGETBV, whose words x86_features (cpu_features.h) reads; on ARM Linux, the
+// hardware capabilities in the auxiliary vector.
 #include "cpu_features.h"
 
 #include <cstdint>
@@ -52,26 +52,17 @@ std::uint64_t xcr0() {
 #endif
 }
 
-// CPUID.1:ECX, CPUID.7.0:EBX and CPUID.7.0:ECX feature bits; the XCR0 bits
-// of the SSE and AVX register states.
-constexpr unsigned kAesBit = 1U << 25U;
-constexpr unsigned kOsxsaveBit = 1U << 27U;
-constexpr unsigned kAvxBit = 1U << 28U;
-constexpr unsigned kAvx2Bit = 1U << 5U;
-constexpr unsigned kVaesBit = 1U << 9U;
-constexpr std::uint64_t kSseAndAvxState = 0x6;
-
 Features ask_cpu() {
-  Features f;
+  X86Registers r;
   const Registers leaf1 = cpuid(1, 0);
-  f.aes_ni = (leaf1.ecx & kAesBit) != 0;
-  // The VEX instructions fault unless the OS saves the vector registers.
-  f.avx = (leaf1.ecx & kAvxBit) != 0 && (leaf1.ecx & kOsxsaveBit) != 0 &&
-          (xcr0() & kSseAndAvxState) == kSseAndAvxState;
+  r.leaf1_ecx = leaf1.ecx;
   const Registers leaf7 = cpuid(7, 0);
-  f.avx2 = f.avx && (leaf7.ebx & kAvx2Bit) != 0;
-  f.vaes = f.avx && (leaf7.ecx & kVaesBit) != 0;
-  return f;
+  r.leaf7_ebx = leaf7.ebx;
+  r.leaf7_ecx = leaf7.ecx;
+  if ((leaf1.ecx & x86_bits::kOsxsave) != 0) {
+    r.xcr0 = xcr0();
+  }
+  return x86_features(r);
 }
 
 #elif defined(__aarch64__) || defined(__arm__)

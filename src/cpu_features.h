@@ -2,6 +2,8 @@
 // instruction set extensions that some kernel needs, asked at run time.
 #pragma once
 
+#include <cstdint>
+
 namespace mcpi::cpu {
 
 // Each flag means the extension's instructions run here as they are: on
@@ -11,7 +13,9 @@ struct Features {
   bool aes_ni = false;     // x86-64: AESENC and the others of AES-NI
   bool avx = false;        // x86-64: AVX, the VEX encodings
   bool avx2 = false;       // x86-64: AVX2, 256-bit integer vectors
-  bool vaes = false;       // x86-64: VAES, AESENC on 256-bit vectors
+  bool vaes = false;       // x86-64: VAES, AESENC on 256-bit vectors (on 512-bit ones with AVX-512F)
+  bool avx512f = false;    // x86-64: AVX-512 Foundation, ZMM and opmask registers
+  bool avx512bw = false;   // x86-64: AVX-512BW, 512-bit instructions on bytes and 16-bit words
   bool neon = false;       // ARM: Advanced SIMD (always there on AArch64)
   bool armv8_aes = false;  // AArch64: AESE and AESMC of the Cryptography Extension
 
@@ -21,8 +25,53 @@ struct Features {
 // Whether `have` holds every feature of `needs`.
 constexpr bool has_all(const Features& have, const Features& needs) {
   return (have.aes_ni || !needs.aes_ni) && (have.avx || !needs.avx) && (have.avx2 || !needs.avx2) &&
-         (have.vaes || !needs.vaes) && (have.neon || !needs.neon) &&
+         (have.vaes || !needs.vaes) && (have.avx512f || !needs.avx512f) &&
+         (have.avx512bw || !needs.avx512bw) && (have.neon || !needs.neon) &&
          (have.armv8_aes || !needs.armv8_aes);
+}
+
+// What an x86-64 CPU reports of the features above, as its registers say
+// them: CPUID.1:ECX, CPUID.7.0:EBX, CPUID.7.0:ECX, and XCR0, the register
+// states that the OS saves on a switch (read only where CPUID.1:ECX reports
+// OSXSAVE, as XGETBV faults elsewhere; any value where it does not).
+struct X86Registers {
+  std::uint32_t leaf1_ecx = 0;
+  std::uint32_t leaf7_ebx = 0;
+  std::uint32_t leaf7_ecx = 0;
+  std::uint64_t xcr0 = 0;
+};
+
+// The bits of those registers that the features rest on.
+namespace x86_bits {
+inline constexpr std::uint32_t kAes = 1U << 25U;       // CPUID.1:ECX
+inline constexpr std::uint32_t kOsxsave = 1U << 27U;   // CPUID.1:ECX
+inline constexpr std::uint32_t kAvx = 1U << 28U;       // CPUID.1:ECX
+inline constexpr std::uint32_t kAvx2 = 1U << 5U;       // CPUID.7.0:EBX
+inline constexpr std::uint32_t kAvx512f = 1U << 16U;   // CPUID.7.0:EBX
+inline constexpr std::uint32_t kAvx512bw = 1U << 30U;  // CPUID.7.0:EBX
+inline constexpr std::uint32_t kVaes = 1U << 9U;       // CPUID.7.0:ECX
+// XCR0: SSE (bit 1) and AVX (bit 2) state; with them the opmask registers
+// (5), the upper halves of ZMM0-15 (6) and ZMM16-31 (7).
+inline constexpr std::uint64_t kAvxState = 0x6;
+inline constexpr std::uint64_t kAvx512State = 0xE6;
+}  // namespace x86_bits
+
+// The features those registers give (Intel SDM vol. 2A, "CPUID"; vol. 1,
+// 13.3 and 15.2 on the OS's support of AVX and AVX-512): an extension on
+// vector registers counts only where the OS saves them, as its instructions
+// fault otherwise.
+constexpr Features x86_features(const X86Registers& r) {
+  using namespace x86_bits;  // NOLINT(google-build-using-namespace)
+  const bool osxsave = (r.leaf1_ecx & kOsxsave) != 0;
+  const std::uint64_t saved = osxsave ? r.xcr0 : 0;
+  Features f;
+  f.aes_ni = (r.leaf1_ecx & kAes) != 0;
+  f.avx = (r.leaf1_ecx & kAvx) != 0 && (saved & kAvxState) == kAvxState;
+  f.avx2 = f.avx && (r.leaf7_ebx & kAvx2) != 0;
+  f.vaes = f.avx && (r.leaf7_ecx & kVaes) != 0;
+  f.avx512f = f.avx && (r.leaf7_ebx & kAvx512f) != 0 && (saved & kAvx512State) == kAvx512State;
+  f.avx512bw = f.avx512f && (r.leaf7_ebx & kAvx512bw) != 0;
+  return f;
 }
 
 // This CPU's features, asked of it on every call (cpuid, or the OS's

@@ -16,11 +16,13 @@ extern const Kernel bitsliced;
 extern const Kernel bitsliced_avx;
 extern const Kernel aes_ni;
 extern const Kernel vaes;
+extern const Kernel vaes512;
 extern const Kernel armv8_aes;
 
 namespace {
 
-constexpr std::array kEntries = {&portable, &bitsliced, &bitsliced_avx, &aes_ni, &vaes, &armv8_aes};
+constexpr std::array kEntries = {&portable, &bitsliced, &bitsliced_avx, &aes_ni,
+                                 &vaes,     &vaes512,   &armv8_aes};
 
 struct Table {
   std::array<Kernel, kEntries.size()> kernels;

@@ -39,6 +39,16 @@ void execute_vaes() {
       "vzeroupper" ::
           : "xmm0");
 }
+// Natively on a CPU without AVX-512 (Zen 3) this one faults with SIGILL,
+// which AgreesWithTheInstructionsRunning sees as runs_here() says.
+void execute_vaes512() {
+  __asm__ volatile(
+      "vaesenc %%zmm0, %%zmm0, %%zmm0\n\t"  // VAES on ZMM: AVX-512F
+      "vpmaddwd %%zmm0, %%zmm0, %%zmm0\n\t"  // AVX-512BW
+      "kmovw %%k1, %%eax\n\t"                 // the opmask registers
+      "vzeroupper" ::
+          : "xmm0", "eax");
+}
 #elif defined(__arm__)
 void execute_neon() { __asm__ volatile(".fpu neon\n\tvorr q0, q0, q0" ::: "d0", "d1"); }
 #elif defined(__aarch64__)
@@ -63,6 +73,7 @@ const std::vector<Witness> kWitnesses = {
     {"bitsliced-avx", execute_avx, {"avx"}},
     {"aes-ni", execute_aes_ni, {"aes"}},
     {"vaes", execute_vaes, {"aes", "avx2", "vaes"}},
+    {"vaes512", execute_vaes512, {"avx512f", "avx512bw", "vaes"}},
 #elif defined(__arm__) && !defined(__ARM_NEON)
     {"bitsliced-neon", execute_neon, {"neon"}},
 #elif defined(__aarch64__)

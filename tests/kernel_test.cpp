@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ struct BuiltCase {
 TEST(KernelChoice, EachArchitectureBuildsItsKernelsSlowestFirst) {
   const std::vector<BuiltCase> cases = {
       {Target::x86_64,
-       {"portable", "bitsliced", "bitsliced-avx", "aes-ni", "vaes"},
+       {"portable", "bitsliced", "bitsliced-avx", "aes-ni", "vaes", "vaes512"},
        {"portable", "bitsliced", "bitsliced-avx"}},
       {Target::aarch64, {"portable", "bitsliced", "armv8-aes"}, {"portable", "bitsliced"}},
       {Target::arm, {"portable", "bitsliced-neon"}, {"portable", "bitsliced-neon"}},
@@ -77,14 +78,91 @@ TEST(KernelChoice, EachArchitectureBuildsItsKernelsSlowestFirst) {
                     [](const std::string& name) { return name.starts_with("bitsliced"); });
 #endif
 #if defined(MCPI_NO_AES_NI)
-      std::erase_if(expected,
-                    [](const std::string& name) { return name == "aes-ni" || name == "vaes"; });
+      std::erase_if(expected, [](const std::string& name) { return name.find("aes") == 0; });
+#endif
+#if defined(MCPI_NO_VAES512)
+      std::erase_if(expected, [](const std::string& name) { return name == "vaes512"; });
 #endif
       EXPECT_EQ(names_of_built(), expected);
       return;
     }
   }
   FAIL() << "no list of kernels for this build's target";
+}
+
+// What x86-64 CPUs report in the words that x86_features reads. Zen 3 is
+// this machine's CPU as it reads natively (AMD EPYC, family 25 model 1,
+// under KVM); the others are its words with the bits of leaf 7 that those
+// CPUs add or lack as their vendors document them (AVX-512F, DQ, IFMA, CD,
+// BW, VL in EBX; VBMI, VBMI2, GFNI, VAES, VPCLMULQDQ, VNNI, BITALG,
+// VPOPCNTDQ in ECX), and the XCR0 that Linux sets on them: x87, SSE, AVX,
+// the opmask registers, both ZMM halves and PKRU.
+using mcpi::cpu::X86Registers;
+constexpr std::uint32_t kZen3Leaf1Ecx = 0xFFFA3203;
+constexpr std::uint32_t kZen3Leaf7Ebx = 0x219C07AB;
+constexpr std::uint32_t kZen3Leaf7Ecx = 0x0040069C;
+constexpr std::uint32_t kAvx512Ebx = (1U << 16U) | (1U << 17U) | (1U << 21U) | (1U << 28U) |
+                                     (1U << 30U) | (1U << 31U);
+constexpr std::uint32_t kAvx512Ecx = (1U << 1U) | (1U << 6U) | (1U << 11U) | (1U << 12U) |
+                                     (1U << 14U);
+constexpr X86Registers kZen3 = {kZen3Leaf1Ecx, kZen3Leaf7Ebx, kZen3Leaf7Ecx, 0x207};
+// Zen 4 and Zen 5, Ice Lake server and Sapphire Rapids differ in none of
+// the bits that the kernels ask.
+constexpr X86Registers kAvx512Vaes = {kZen3Leaf1Ecx, kZen3Leaf7Ebx | kAvx512Ebx,
+                                      kZen3Leaf7Ecx | kAvx512Ecx, 0x2E7};
+// Alder Lake and later client CPUs: VAES on 256-bit vectors and GFNI, no
+// AVX-512.
+constexpr X86Registers kAlderLake = {kZen3Leaf1Ecx, kZen3Leaf7Ebx, kZen3Leaf7Ecx | (1U << 8U), 0x207};
+// A CPU with AVX-512 under an OS (or hypervisor) that leaves ZMM state off.
+constexpr X86Registers kZmmStateOff = {kAvx512Vaes.leaf1_ecx, kAvx512Vaes.leaf7_ebx,
+                                       kAvx512Vaes.leaf7_ecx, 0x207};
+
+// Each word and bit that a feature rests on, one missing at a time: the
+// AVX-512 flags need the CPU's bits and all three of the OS's ZMM states
+// (opmask, upper halves of ZMM0-15, ZMM16-31) besides AVX's; nothing on
+// vector registers counts where CPUID reports no OSXSAVE, whatever XCR0
+// would hold.
+TEST(CpuFeatures, X86RegistersGiveTheFeaturesTheInstructionsNeed) {
+  struct Case {
+    const char* what;
+    X86Registers registers;
+    Features features;
+  };
+  constexpr Features kAvx2Vaes = {.aes_ni = true, .avx = true, .avx2 = true, .vaes = true};
+  constexpr Features kAll = {.aes_ni = true,
+                             .avx = true,
+                             .avx2 = true,
+                             .vaes = true,
+                             .avx512f = true,
+                             .avx512bw = true};
+  const auto with_xcr0 = [](X86Registers r, std::uint64_t xcr0) {
+    r.xcr0 = xcr0;
+    return r;
+  };
+  const std::vector<Case> cases = {
+      {"Zen 3, this CPU", kZen3, kAvx2Vaes},
+      {"Zen 4, Zen 5, Ice Lake server, Sapphire Rapids", kAvx512Vaes, kAll},
+      {"Alder Lake: VAES, no AVX-512", kAlderLake, kAvx2Vaes},
+      {"AVX-512 with ZMM state off", kZmmStateOff, kAvx2Vaes},
+      {"AVX-512 without the opmask state", with_xcr0(kAvx512Vaes, 0x2C7), kAvx2Vaes},
+      {"AVX-512 without the upper halves of ZMM0-15", with_xcr0(kAvx512Vaes, 0x2A7), kAvx2Vaes},
+      {"AVX-512 without ZMM16-31", with_xcr0(kAvx512Vaes, 0x267), kAvx2Vaes},
+      {"AVX-512 without the SSE state", with_xcr0(kAvx512Vaes, 0x2E5), {.aes_ni = true}},
+      {"AVX-512 without OSXSAVE, XCR0 unread",
+       {kAvx512Vaes.leaf1_ecx & ~(1U << 27U), kAvx512Vaes.leaf7_ebx, kAvx512Vaes.leaf7_ecx, 0x2E7},
+       {.aes_ni = true}},
+      {"AVX-512F without BW (Knights Landing)",
+       {kZen3Leaf1Ecx, (kZen3Leaf7Ebx | (1U << 16U) | (1U << 28U)), kZen3Leaf7Ecx & ~(1U << 9U),
+        0xE7},
+       {.aes_ni = true, .avx = true, .avx2 = true, .avx512f = true}},
+      {"AVX-512F and BW without VAES (Skylake server)",
+       {kZen3Leaf1Ecx, kZen3Leaf7Ebx | kAvx512Ebx, kZen3Leaf7Ecx & ~(1U << 9U), 0x2E7},
+       {.aes_ni = true, .avx = true, .avx2 = true, .avx512f = true, .avx512bw = true}},
+      {"nothing", {}, {}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(mcpi::cpu::x86_features(c.registers), c.features) << c.what;
+  }
 }
 
 // The kernel each CPU gets, from its features alone. The x86-64 rows are the
@@ -121,6 +199,35 @@ const std::vector<CpuCase> kCpus = {
      {.aes_ni = true, .avx = true, .vaes = true},
      "aes-ni",
      "bitsliced-avx"},
+    {"Zen 4: 512-bit VAES in two halves",
+     Target::x86_64,
+     mcpi::cpu::x86_features(kAvx512Vaes),
+     "vaes512",
+     "bitsliced-avx"},
+    {"Zen 5: 512-bit VAES on full-width units",
+     Target::x86_64,
+     mcpi::cpu::x86_features(kAvx512Vaes),
+     "vaes512",
+     "bitsliced-avx"},
+    {"Ice Lake server", Target::x86_64, mcpi::cpu::x86_features(kAvx512Vaes), "vaes512",
+     "bitsliced-avx"},
+    {"Sapphire Rapids", Target::x86_64, mcpi::cpu::x86_features(kAvx512Vaes), "vaes512",
+     "bitsliced-avx"},
+    {"Alder Lake and later clients: VAES, no AVX-512",
+     Target::x86_64,
+     mcpi::cpu::x86_features(kAlderLake),
+     "vaes",
+     "bitsliced-avx"},
+    {"AVX-512 VAES under an OS that leaves ZMM state off",
+     Target::x86_64,
+     mcpi::cpu::x86_features(kZmmStateOff),
+     "vaes",
+     "bitsliced-avx"},
+    {"Skylake server: AVX-512 without VAES",
+     Target::x86_64,
+     {.aes_ni = true, .avx = true, .avx2 = true, .avx512f = true, .avx512bw = true},
+     "aes-ni",
+     "bitsliced-avx"},
     {"ARMv7 with NEON (Cortex-A15)",
      Target::arm,
      {.neon = true},
@@ -152,7 +259,7 @@ const std::vector<CpuCase> kCpus = {
 };
 
 TEST(KernelChoice, EachCpuGetsTheFastestKernelItRuns) {
-#if defined(MCPI_NO_BITSLICED) || defined(MCPI_NO_AES_NI)
+#if defined(MCPI_NO_BITSLICED) || defined(MCPI_NO_AES_NI) || defined(MCPI_NO_VAES512)
   GTEST_SKIP() << "this compiler leaves kernels out, and the table names those of a full build";
 #endif
   bool any = false;

@@ -110,13 +110,35 @@ inline void PrintTo(const Kernel& kernel, std::ostream* out) { *out << kernel.na
 
 namespace mcpi::testing {
 
+// The instructions a kernel needs, by the name people know them by: the
+// widest of its needs.
+inline const char* instructions_named(const cpu::Features& needs) {
+  if (needs.avx512f && needs.vaes) {
+    return "AVX-512 VAES";
+  }
+  if (needs.vaes) {
+    return "VAES";
+  }
+  if (needs.aes_ni) {
+    return "AES-NI";
+  }
+  if (needs.armv8_aes) {
+    return "ARMv8 AES";
+  }
+  if (needs.avx) {
+    return "AVX";
+  }
+  return needs.neon ? "NEON" : "instructions it needs";
+}
+
 // Tests of one kernel, each run for every kernel of the build; skipped for
-// those this CPU cannot run.
+// those this CPU cannot run, with the line "skipped: no " and what it lacks.
 class KernelTest : public ::testing::TestWithParam<kernel::Kernel> {
  protected:
   void SetUp() override {
     if (!kernel::runs_here(GetParam())) {
-      GTEST_SKIP() << "this CPU cannot run the " << GetParam().name << " kernel";
+      GTEST_SKIP() << "skipped: no " << instructions_named(GetParam().needs) << " for the "
+                   << GetParam().name << " kernel";
     }
   }
 };
