@@ -2,12 +2,12 @@
 // instruction, with AVX-512F and AVX-512BW for the hit test and opmask
 // registers for the tails, so that no tail falls back to a loop of blocks.
 //
-// Eight registers of four blocks in flight: the scheduling models of LLVM 16
-// (llvm-mca -instruction-info, docs/avx512.md) give 512-bit VAESENC a
-// latency of 3 to 4 cycles and one or two starts a cycle on Ice Lake,
-// Sapphire Rapids, Zen 4 and Zen 5, so at most 4 x 2 = 8 independent
-// registers keep the AES units busy; with the eleven round keys that is 19
-// of the 32 ZMM registers.
+// Eight registers of four blocks in flight: LLVM 16's scheduling models
+// (llvm-mca -instruction-info; docs/avx512.md) give 512-bit VAESENC a
+// latency of 4 cycles and one start a cycle on Ice Lake, Tiger Lake and
+// Sapphire Rapids, two on Zen 4 (LLVM has no Zen 5 model), so that
+// 4 x 2 = 8 independent registers keep two AES units busy; with the eleven
+// round keys that is 19 of the 32 ZMM registers.
 //
 // With MCPI_VAES512_ON_SIMDE the same source builds on SIMDe's AVX-512 and a
 // VAES shim of 128-bit AES-NI (tests/vaes512_on_simde.h), in its own
