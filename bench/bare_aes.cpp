@@ -10,6 +10,11 @@
 #endif
 
 namespace mcpi::bench {
+
+#if defined(MCPI_X86_VAES512_INTRINSICS)
+BareBlocksFunction bare_vaes512;
+#endif
+
 namespace {
 
 #if defined(MCPI_X86_AES_INTRINSICS)
@@ -25,6 +30,9 @@ const kernel::Kernel* kernel_named(const char* name) {
 
 bool has_aes_ni() { return kernel::runs_here(*kernel_named("aes-ni")); }
 bool has_vaes() { return kernel::runs_here(*kernel_named("vaes")); }
+#if defined(MCPI_X86_VAES512_INTRINSICS)
+bool has_vaes512() { return kernel::runs_here(*kernel_named("vaes512")); }
+#endif
 
 // Eight blocks in flight, as the AES-NI kernel has.
 __attribute__((target("aes"))) std::uint64_t bare_aes_ni(const aes128::RoundKeys& keys,
@@ -94,7 +102,12 @@ __attribute__((target("aes,vaes,avx2"))) std::uint64_t bare_vaes(const aes128::R
 }
 
 constexpr std::array kBare = {BareBlocks{"aes-ni", has_aes_ni, bare_aes_ni},
-                              BareBlocks{"vaes", has_vaes, bare_vaes}};
+                              BareBlocks{"vaes", has_vaes, bare_vaes},
+#if defined(MCPI_X86_VAES512_INTRINSICS)
+                              // bare_vaes512.cpp: with the hits counted in the same pass
+                              BareBlocks{"vaes512", has_vaes512, bare_vaes512}
+#endif
+};
 #else
 constexpr std::array<BareBlocks, 0> kBare = {};
 #endif

@@ -152,15 +152,23 @@ void print_table(const std::map<std::string, double>& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A kernel or floor that this CPU cannot run is left out with a line that
+  // says so, as the vaes512 ones on a CPU without AVX-512.
   for (const mcpi::kernel::Kernel& kernel : mcpi::kernel::built()) {
     if (mcpi::kernel::runs_here(kernel)) {
       benchmark::RegisterBenchmark((std::string("BM_Trials/") + std::string(kernel.name)).c_str(),
                                    trials_on, &kernel)
           ->Unit(benchmark::kMillisecond);
+    } else {
+      std::fprintf(stderr, "trial_loop_bench: BM_Trials/%.*s skipped: this CPU cannot run it\n",
+                   static_cast<int>(kernel.name.size()), kernel.name.data());
     }
   }
   for (const mcpi::bench::BareBlocks& bare : mcpi::bench::bare_blocks()) {
-    if (bare.runs_here()) {
+    if (!bare.runs_here()) {
+      std::fprintf(stderr, "trial_loop_bench: BM_BareBlocks/%s skipped: this CPU cannot run it\n",
+                   bare.name);
+    } else {
       benchmark::RegisterBenchmark((std::string("BM_BareBlocks/") + bare.name).c_str(),
                                    bare_blocks_on, bare.run)
           ->Unit(benchmark::kMillisecond);

@@ -34,8 +34,8 @@
 // The kernels beyond the portable one need GCC's or Clang's vector types and
 // target attributes. MCPI_NO_AES_INSTRUCTIONS (CMake's
 // MCPI_AES_INSTRUCTIONS=OFF) leaves out those on AES instructions;
-// MCPI_NO_BITSLICED and MCPI_NO_AES_NI those that CMake found this compiler
-// cannot build.
+// MCPI_NO_BITSLICED, MCPI_NO_AES_NI and MCPI_NO_VAES512 those that CMake
+// found this compiler cannot build.
 #if defined(__GNUC__) || defined(__clang__)
 #define MCPI_VECTOR_EXTENSIONS 1
 #endif
@@ -43,6 +43,12 @@
 #if defined(MCPI_VECTOR_EXTENSIONS) && (defined(__x86_64__) || defined(_M_X64)) && \
     !defined(MCPI_NO_AES_INSTRUCTIONS) && !defined(MCPI_NO_AES_NI)
 #define MCPI_X86_AES_INTRINSICS 1
+#endif
+// And those of 512-bit VAES: GCC 8 and Clang 6 brought them; MCPI_NO_VAES512
+// where CMake found this compiler cannot build them.
+#if defined(MCPI_X86_AES_INTRINSICS) && !defined(MCPI_NO_VAES512) && \
+    (defined(__clang__) ? __clang_major__ >= 6 : __GNUC__ >= 8)
+#define MCPI_X86_VAES512_INTRINSICS 1
 #endif
 
 namespace mcpi::kernel {

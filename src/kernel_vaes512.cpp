@@ -14,11 +14,7 @@
 // namespace, for the tests of its logic on CPUs without AVX-512.
 #include "kernel.h"
 
-// 512-bit VAES: GCC 8 and Clang 6 brought its intrinsics; MCPI_NO_VAES512
-// leaves it out where CMake found this compiler cannot build it.
-#if defined(MCPI_VAES512_ON_SIMDE) ||                                 \
-    (defined(MCPI_X86_AES_INTRINSICS) && !defined(MCPI_NO_VAES512) && \
-     (defined(__clang__) ? __clang_major__ >= 6 : __GNUC__ >= 8))
+#if defined(MCPI_X86_VAES512_INTRINSICS) || defined(MCPI_VAES512_ON_SIMDE)
 #include <algorithm>
 
 #if defined(MCPI_VAES512_ON_SIMDE)
