@@ -10,13 +10,13 @@ namespace mcpi::cpu {
 // x86-64 the AVX ones only where the OS also saves their registers on a
 // switch. A flag that no build of this architecture asks stays false.
 struct Features {
-  bool aes_ni = false;     // x86-64: AESENC and the others of AES-NI
-  bool avx = false;        // x86-64: AVX, the VEX encodings
-  bool avx2 = false;       // x86-64: AVX2, 256-bit integer vectors
-  bool vaes = false;       // x86-64: VAES, AESENC on 256-bit vectors (on 512-bit ones with AVX-512F)
-  bool avx512f = false;    // x86-64: AVX-512 Foundation, ZMM and opmask registers
-  bool avx512bw = false;   // x86-64: AVX-512BW, 512-bit instructions on bytes and 16-bit words
-  bool neon = false;       // ARM: Advanced SIMD (always there on AArch64)
+  bool aes_ni = false;    // x86-64: AESENC and the others of AES-NI
+  bool avx = false;       // x86-64: AVX, the VEX encodings
+  bool avx2 = false;      // x86-64: AVX2, 256-bit integer vectors
+  bool vaes = false;      // x86-64: VAES, AESENC on 256-bit vectors (on 512-bit ones with AVX-512F)
+  bool avx512f = false;   // x86-64: AVX-512 Foundation, ZMM and opmask registers
+  bool avx512bw = false;  // x86-64: AVX-512BW, 512-bit instructions on bytes and 16-bit words
+  bool neon = false;      // ARM: Advanced SIMD (always there on AArch64)
   bool armv8_aes = false;  // AArch64: AESE and AESMC of the Cryptography Extension
 
   friend constexpr bool operator==(const Features&, const Features&) = default;

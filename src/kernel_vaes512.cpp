@@ -10,8 +10,9 @@
 // round keys that is 19 of the 32 ZMM registers.
 //
 // With MCPI_VAES512_ON_SIMDE the same source builds on SIMDe's AVX-512 and a
-// VAES shim of 128-bit AES-NI (tests/vaes512_on_simde.h), in its own
-// namespace, for the tests of its logic on CPUs without AVX-512.
+// VAES shim of 128-bit AES-NI (tests/simde/vaes512_on_simde.h), in its own
+// namespace, for the tests of its logic on CPUs without AVX-512
+// (tests/simde/).
 #include "kernel.h"
 
 #if defined(MCPI_X86_VAES512_INTRINSICS) || defined(MCPI_VAES512_ON_SIMDE)
@@ -56,9 +57,13 @@ MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
 MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
   // Each counter is summed unsigned, as the counter wraps at 2^64, and added
   // to per 64-bit word, so the wrap stays in its own block.
+  std::uint64_t c[4];  // NOLINT(*-avoid-c-arrays)
+  for (std::size_t b = 0; b < 4; ++b) {
+    c[b] = first + b;
+  }
   __m512i counters =
-      _mm512_set_epi64(0, static_cast<long long>(first + 3), 0, static_cast<long long>(first + 2),
-                       0, static_cast<long long>(first + 1), 0, static_cast<long long>(first));
+      _mm512_set_epi64(0, static_cast<long long>(c[3]), 0, static_cast<long long>(c[2]), 0,
+                       static_cast<long long>(c[1]), 0, static_cast<long long>(c[0]));
   const __m512i four = _mm512_set_epi64(0, 4, 0, 4, 0, 4, 0, 4);
 #pragma GCC unroll 8
   for (__m512i& lane : s) {

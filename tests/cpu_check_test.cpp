@@ -43,9 +43,9 @@ void execute_vaes() {
 // which AgreesWithTheInstructionsRunning sees as runs_here() says.
 void execute_vaes512() {
   __asm__ volatile(
-      "vaesenc %%zmm0, %%zmm0, %%zmm0\n\t"  // VAES on ZMM: AVX-512F
+      "vaesenc %%zmm0, %%zmm0, %%zmm0\n\t"   // VAES on ZMM: AVX-512F
       "vpmaddwd %%zmm0, %%zmm0, %%zmm0\n\t"  // AVX-512BW
-      "kmovw %%k1, %%eax\n\t"                 // the opmask registers
+      "kmovw %%k1, %%eax\n\t"                // the opmask registers
       "vzeroupper" ::
           : "xmm0", "eax");
 }

@@ -101,10 +101,10 @@ using mcpi::cpu::X86Registers;
 constexpr std::uint32_t kZen3Leaf1Ecx = 0xFFFA3203;
 constexpr std::uint32_t kZen3Leaf7Ebx = 0x219C07AB;
 constexpr std::uint32_t kZen3Leaf7Ecx = 0x0040069C;
-constexpr std::uint32_t kAvx512Ebx = (1U << 16U) | (1U << 17U) | (1U << 21U) | (1U << 28U) |
-                                     (1U << 30U) | (1U << 31U);
-constexpr std::uint32_t kAvx512Ecx = (1U << 1U) | (1U << 6U) | (1U << 11U) | (1U << 12U) |
-                                     (1U << 14U);
+constexpr std::uint32_t kAvx512Ebx =
+    (1U << 16U) | (1U << 17U) | (1U << 21U) | (1U << 28U) | (1U << 30U) | (1U << 31U);
+constexpr std::uint32_t kAvx512Ecx =
+    (1U << 1U) | (1U << 6U) | (1U << 11U) | (1U << 12U) | (1U << 14U);
 constexpr X86Registers kZen3 = {kZen3Leaf1Ecx, kZen3Leaf7Ebx, kZen3Leaf7Ecx, 0x207};
 // Zen 4 and Zen 5, Ice Lake server and Sapphire Rapids differ in none of
 // the bits that the kernels ask.
@@ -112,7 +112,8 @@ constexpr X86Registers kAvx512Vaes = {kZen3Leaf1Ecx, kZen3Leaf7Ebx | kAvx512Ebx,
                                       kZen3Leaf7Ecx | kAvx512Ecx, 0x2E7};
 // Alder Lake and later client CPUs: VAES on 256-bit vectors and GFNI, no
 // AVX-512.
-constexpr X86Registers kAlderLake = {kZen3Leaf1Ecx, kZen3Leaf7Ebx, kZen3Leaf7Ecx | (1U << 8U), 0x207};
+constexpr X86Registers kAlderLake = {kZen3Leaf1Ecx, kZen3Leaf7Ebx, kZen3Leaf7Ecx | (1U << 8U),
+                                     0x207};
 // A CPU with AVX-512 under an OS (or hypervisor) that leaves ZMM state off.
 constexpr X86Registers kZmmStateOff = {kAvx512Vaes.leaf1_ecx, kAvx512Vaes.leaf7_ebx,
                                        kAvx512Vaes.leaf7_ecx, 0x207};
@@ -129,12 +130,8 @@ TEST(CpuFeatures, X86RegistersGiveTheFeaturesTheInstructionsNeed) {
     Features features;
   };
   constexpr Features kAvx2Vaes = {.aes_ni = true, .avx = true, .avx2 = true, .vaes = true};
-  constexpr Features kAll = {.aes_ni = true,
-                             .avx = true,
-                             .avx2 = true,
-                             .vaes = true,
-                             .avx512f = true,
-                             .avx512bw = true};
+  constexpr Features kAll = {
+      .aes_ni = true, .avx = true, .avx2 = true, .vaes = true, .avx512f = true, .avx512bw = true};
   const auto with_xcr0 = [](X86Registers r, std::uint64_t xcr0) {
     r.xcr0 = xcr0;
     return r;
@@ -199,30 +196,18 @@ const std::vector<CpuCase> kCpus = {
      {.aes_ni = true, .avx = true, .vaes = true},
      "aes-ni",
      "bitsliced-avx"},
-    {"Zen 4: 512-bit VAES in two halves",
-     Target::x86_64,
-     mcpi::cpu::x86_features(kAvx512Vaes),
-     "vaes512",
-     "bitsliced-avx"},
-    {"Zen 5: 512-bit VAES on full-width units",
-     Target::x86_64,
-     mcpi::cpu::x86_features(kAvx512Vaes),
-     "vaes512",
-     "bitsliced-avx"},
+    {"Zen 4: 512-bit VAES in two halves", Target::x86_64, mcpi::cpu::x86_features(kAvx512Vaes),
+     "vaes512", "bitsliced-avx"},
+    {"Zen 5: 512-bit VAES on full-width units", Target::x86_64,
+     mcpi::cpu::x86_features(kAvx512Vaes), "vaes512", "bitsliced-avx"},
     {"Ice Lake server", Target::x86_64, mcpi::cpu::x86_features(kAvx512Vaes), "vaes512",
      "bitsliced-avx"},
     {"Sapphire Rapids", Target::x86_64, mcpi::cpu::x86_features(kAvx512Vaes), "vaes512",
      "bitsliced-avx"},
-    {"Alder Lake and later clients: VAES, no AVX-512",
-     Target::x86_64,
-     mcpi::cpu::x86_features(kAlderLake),
-     "vaes",
-     "bitsliced-avx"},
-    {"AVX-512 VAES under an OS that leaves ZMM state off",
-     Target::x86_64,
-     mcpi::cpu::x86_features(kZmmStateOff),
-     "vaes",
-     "bitsliced-avx"},
+    {"Alder Lake and later clients: VAES, no AVX-512", Target::x86_64,
+     mcpi::cpu::x86_features(kAlderLake), "vaes", "bitsliced-avx"},
+    {"AVX-512 VAES under an OS that leaves ZMM state off", Target::x86_64,
+     mcpi::cpu::x86_features(kZmmStateOff), "vaes", "bitsliced-avx"},
     {"Skylake server: AVX-512 without VAES",
      Target::x86_64,
      {.aes_ni = true, .avx = true, .avx2 = true, .avx512f = true, .avx512bw = true},

@@ -52,8 +52,7 @@ std::vector<Build> builds() {
                  }});
 #endif
 #if defined(MCPI_VAES512_ON_SIMDE_BUILT)
-  all.push_back({"on_simde", kernel::on_simde::draws_vaes512, kernel::on_simde::trials_vaes512,
-                 [] {
+  all.push_back({"on_simde", kernel::on_simde::draws_vaes512, kernel::on_simde::trials_vaes512, [] {
                    return mcpi::cpu::detect().aes_ni
                               ? std::string()
                               : std::string("skipped: no AES-NI for the VAES shim");
@@ -115,11 +114,12 @@ TEST_P(Vaes512, EveryTailGivesThePortableDraws) {
     for (std::size_t count = 0; count <= kMost; ++count) {
       std::vector<std::uint16_t> actual(8 * count + 16, 0xFFFF);
       GetParam().draws(keys, first, count, actual.data());
-      EXPECT_TRUE(std::equal(actual.begin(), actual.begin() + static_cast<std::ptrdiff_t>(8 * count),
+      EXPECT_TRUE(std::equal(actual.begin(),
+                             actual.begin() + static_cast<std::ptrdiff_t>(8 * count),
                              expected.begin()))
           << "block " << first << ", count " << count;
-      EXPECT_TRUE(std::all_of(actual.end() - 16, actual.end(),
-                              [](std::uint16_t d) { return d == 0xFFFF; }))
+      EXPECT_TRUE(
+          std::all_of(actual.end() - 16, actual.end(), [](std::uint16_t d) { return d == 0xFFFF; }))
           << "wrote past the end: block " << first << ", count " << count;
     }
   }
@@ -166,10 +166,12 @@ TEST_P(Vaes512, ATailOfOneBlock) {
 TEST_P(Vaes512, TrialLoopCallsCountThePortableHits) {
   constexpr std::size_t kCall = mcpi::kBlocksPerKernelCall;
   const auto keys = mcpi::keys_for_seed(kSeed);
-  for (const std::uint64_t first : {std::uint64_t{0}, std::uint64_t{kCall}, std::uint64_t{kCall - 7},
-                                    std::uint64_t{3 * kCall}, ~std::uint64_t{kCall - 1}}) {
+  for (const std::uint64_t first :
+       {std::uint64_t{0}, std::uint64_t{kCall}, std::uint64_t{kCall - 7}, std::uint64_t{3 * kCall},
+        ~std::uint64_t{kCall - 1}}) {
     for (const std::size_t blocks : {kCall - 1, kCall, kCall + 1}) {
-      EXPECT_EQ(GetParam().trials(keys, first, blocks), kernel::trials_portable(keys, first, blocks))
+      EXPECT_EQ(GetParam().trials(keys, first, blocks),
+                kernel::trials_portable(keys, first, blocks))
           << "block " << first << ", " << blocks << " blocks";
     }
   }
@@ -183,12 +185,13 @@ TEST_P(Vaes512, ArcPairsAreNoHits) {
     std::uint64_t seed;
     std::uint64_t trial;
   };
-  for (const Arc arc : {Arc{1797811204, 29779478}, Arc{1797811204, 46958412},
-                        Arc{1797811234, 26183648}}) {
+  for (const Arc arc :
+       {Arc{1797811204, 29779478}, Arc{1797811204, 46958412}, Arc{1797811234, 26183648}}) {
     const auto keys = mcpi::keys_for_seed(arc.seed);
     const std::uint64_t first = arc.trial / 4 - 5;
     for (const std::size_t blocks : {std::size_t{6}, std::size_t{40}}) {
-      EXPECT_EQ(GetParam().trials(keys, first, blocks), kernel::trials_portable(keys, first, blocks))
+      EXPECT_EQ(GetParam().trials(keys, first, blocks),
+                kernel::trials_portable(keys, first, blocks))
           << "seed " << arc.seed << ", " << blocks << " blocks";
     }
   }

@@ -9,9 +9,12 @@
 #include <cstdint>
 #include <cstring>
 
+// The compiler's own intrinsics first: SIMDe 0.7.4 then takes Clang 16's
+// BF16 vector types for its own, where otherwise it defines types of the
+// same names that clash with them.
+#include <immintrin.h>
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #include <simde/x86/avx512.h>
-#include <wmmintrin.h>
 
 namespace mcpi::kernel::on_simde::shim {
 
@@ -60,7 +63,7 @@ inline void mask_storeu_epi64(void* out, simde__mmask8 mask, simde__m512i v) {
   std::memcpy(words, &v, sizeof words);
   for (unsigned i = 0; i < 8; ++i) {
     if (((mask >> i) & 1U) != 0) {
-      std::memcpy(static_cast<unsigned char*>(out) + 8 * i, &words[i], 8);
+      std::memcpy(static_cast<unsigned char*>(out) + std::size_t{8} * i, &words[i], 8);
     }
   }
 }
@@ -81,6 +84,8 @@ inline simde__m256i maskz_extracti64x4_epi64(simde__mmask8 mask, simde__m512i v,
 
 }  // namespace mcpi::kernel::on_simde::shim
 
+// The intrinsics' own names, which the kernel calls, and so reserved ones.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 // SIMDe 0.7.4 names the mask types only where it defines them itself, and
 // gives _mm512_madd_epi16's alias four parameters.
 #if !defined(__mmask8)
@@ -97,3 +102,4 @@ inline simde__m256i maskz_extracti64x4_epi64(simde__mmask8 mask, simde__m512i v,
 #define _mm512_aesenclast_epi128 mcpi::kernel::on_simde::shim::aesenclast
 #define _mm512_mask_storeu_epi64 mcpi::kernel::on_simde::shim::mask_storeu_epi64
 #define _mm512_maskz_extracti64x4_epi64 mcpi::kernel::on_simde::shim::maskz_extracti64x4_epi64
+// NOLINTEND(bugprone-reserved-identifier)
