@@ -62,7 +62,7 @@ inline void mask_storeu_epi64(void* out, simde__mmask8 mask, simde__m512i v) {
   std::uint64_t words[8];  // NOLINT(*-avoid-c-arrays)
   std::memcpy(words, &v, sizeof words);
   for (unsigned i = 0; i < 8; ++i) {
-    if (((mask >> i) & 1U) != 0) {
+    if (((static_cast<unsigned>(mask) >> i) & 1U) != 0) {
       std::memcpy(static_cast<unsigned char*>(out) + std::size_t{8} * i, &words[i], 8);
     }
   }
@@ -75,7 +75,9 @@ inline simde__m256i maskz_extracti64x4_epi64(simde__mmask8 mask, simde__m512i v,
   std::memcpy(words, &v, sizeof words);
   std::uint64_t half[4];  // NOLINT(*-avoid-c-arrays)
   for (unsigned i = 0; i < 4; ++i) {
-    half[i] = ((mask >> i) & 1U) != 0 ? words[4 * static_cast<unsigned>(high != 0) + i] : 0;
+    half[i] = ((static_cast<unsigned>(mask) >> i) & 1U) != 0
+                  ? words[4 * static_cast<unsigned>(high != 0) + i]
+                  : 0;
   }
   simde__m256i r;
   std::memcpy(&r, half, sizeof r);
