@@ -41,16 +41,19 @@ void PrintTo(const Build& build, std::ostream* out) { *out << build.name; }
 
 std::vector<Build> builds() {
   std::vector<Build> all;
-#if defined(MCPI_HAVE_VAES512)
-  all.push_back({"native", kernel::draws_vaes512, kernel::trials_vaes512, [] {
-                   for (const kernel::Kernel& k : kernel::built()) {
-                     if (std::string(k.name) == "vaes512" && k.runs_here()) {
-                       return std::string();
-                     }
-                   }
-                   return std::string("skipped: no AVX-512 VAES");
-                 }});
-#endif
+  // The kernel's own entry, where the build holds it.
+  for (const kernel::Kernel& k : kernel::built()) {
+    if (k.name == "vaes512") {
+      all.push_back({"native", k.draws, k.trials, [] {
+                       for (const kernel::Kernel& entry : kernel::built()) {
+                         if (entry.name == "vaes512" && kernel::runs_here(entry)) {
+                           return std::string();
+                         }
+                       }
+                       return std::string("skipped: no AVX-512 VAES");
+                     }});
+    }
+  }
 #if defined(MCPI_VAES512_ON_SIMDE_BUILT)
   all.push_back({"on_simde", kernel::on_simde::draws_vaes512, kernel::on_simde::trials_vaes512, [] {
                    return mcpi::cpu::detect().aes_ni
