@@ -3,10 +3,11 @@
 // give (the CPUID words and XCR0 that decide the kernel), runs the tests of
 // the 512-bit VAES kernel, which-kernel, and the program with the clock set
 // to the second given on the kernel's command line (mcpi.second=N), each
-// from the initramfs, then powers the machine off. Every line goes to the
+// from the initramfs, then ends the emulation. Every line goes to the
 // console, the emulated serial port, which Bochs writes to a file.
 #include <cpuid.h>
 #include <fcntl.h>
+#include <sys/io.h>
 #include <sys/mount.h>
 #include <sys/reboot.h>
 #include <sys/wait.h>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -111,6 +113,14 @@ int main() {
   std::printf("bochs-init: done\n");
   std::fflush(stdout);
   sync();
+  // Bochs ends the emulation at "Shutdown" written to its port 0x8900,
+  // whatever ACPI Linux found; elsewhere the OS powers off.
+  constexpr unsigned short kBochsShutdownPort = 0x8900;
+  if (ioperm(kBochsShutdownPort, 1, 1) == 0) {
+    for (const char letter : std::string_view("Shutdown")) {
+      outb(static_cast<unsigned char>(letter), kBochsShutdownPort);
+    }
+  }
   reboot(RB_POWER_OFF);
   return 0;
 }
