@@ -19,7 +19,7 @@
 #include <algorithm>
 
 #if defined(MCPI_VAES512_ON_SIMDE)
-#include "vaes512_on_simde.h"
+// The including file (tests/simde/) has brought SIMDe and the shim.
 #define MCPI_TARGET
 #define MCPI_VAES512_NAMESPACE mcpi::kernel::on_simde
 #else
