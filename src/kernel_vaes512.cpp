@@ -20,11 +20,11 @@
 
 #if defined(MCPI_VAES512_ON_SIMDE)
 // The including file (tests/simde/) has brought SIMDe and the shim.
-#define MCPI_TARGET
+#define MCPI_VAES512_TARGET
 #define MCPI_VAES512_NAMESPACE mcpi::kernel::on_simde
 #else
 #include <immintrin.h>
-#define MCPI_TARGET __attribute__((target("avx512f,avx512bw,vaes")))
+#define MCPI_VAES512_TARGET __attribute__((target("avx512f,avx512bw,vaes")))
 #define MCPI_VAES512_NAMESPACE mcpi::kernel
 #endif
 
@@ -44,7 +44,7 @@ using Lanes = __m512i[kLanes];  // NOLINT(*-avoid-c-arrays)
 constexpr auto kAllWords = static_cast<__mmask16>(0xFFFF);
 constexpr auto kAllQuads = static_cast<__mmask8>(0xFF);
 
-MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
+MCPI_VAES512_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
   for (std::size_t r = 0; r < 11; ++r) {
     k[r] = _mm512_maskz_broadcast_i32x4(
         kAllWords, _mm_loadu_si128(reinterpret_cast<const __m128i*>(keys[r].data())));
@@ -54,7 +54,7 @@ MCPI_TARGET inline void load_keys(const aes128::RoundKeys& keys, Keys& k) {
 // Counter blocks first .. first + kBlocks - 1, encrypted, with the top bit of
 // every 16-bit draw cleared; lane j holds blocks first + 4j .. first + 4j + 3,
 // one in each 128-bit quarter.
-MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
+MCPI_VAES512_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes& s) {
   // Each counter is summed unsigned, as the counter wraps at 2^64, and added
   // to per 64-bit word, so the wrap stays in its own block.
   std::uint64_t c[4];  // NOLINT(*-avoid-c-arrays)
@@ -86,7 +86,7 @@ MCPI_TARGET inline void encrypt_lanes(const Keys& k, std::uint64_t first, Lanes&
 
 // The words of a lane whose trial is a hit: a multiply-add of the word with
 // itself gives x * x + y * y, at most 2 * 32767^2 < 2^31.
-MCPI_TARGET inline __mmask16 hit_mask(__m512i trials) {
+MCPI_VAES512_TARGET inline __mmask16 hit_mask(__m512i trials) {
   const __m512i sum_of_squares = _mm512_madd_epi16(trials, trials);
   return _mm512_cmpgt_epi32_mask(_mm512_set1_epi32(32767 * 32767), sum_of_squares);
 }
@@ -98,8 +98,8 @@ constexpr std::size_t blocks_in_lane(std::size_t rest, std::size_t j) {
 
 }  // namespace
 
-MCPI_TARGET void draws_vaes512(const aes128::RoundKeys& keys, std::uint64_t first,
-                               std::size_t count, std::uint16_t* out) {
+MCPI_VAES512_TARGET void draws_vaes512(const aes128::RoundKeys& keys, std::uint64_t first,
+                                       std::size_t count, std::uint16_t* out) {
   Keys k;
   load_keys(keys, k);
   Lanes s;
@@ -123,8 +123,8 @@ MCPI_TARGET void draws_vaes512(const aes128::RoundKeys& keys, std::uint64_t firs
   }
 }
 
-MCPI_TARGET std::int32_t trials_vaes512(const aes128::RoundKeys& keys, std::uint64_t first,
-                                        std::size_t blocks) {
+MCPI_VAES512_TARGET std::int32_t trials_vaes512(const aes128::RoundKeys& keys, std::uint64_t first,
+                                                std::size_t blocks) {
   Keys k;
   load_keys(keys, k);
   // One count a 32-bit word; each lane's own count is at most the whole's.
