@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
   // whole runs of the program, 100,000,000 trials in 25,000,000 blocks.
   const std::vector<std::uint64_t> seeds{1766361600, 1797811204, 1797811234};
   std::vector<bare::Stream> streams;
+  streams.reserve(seeds.size());
   for (const std::uint64_t seed : seeds) {
     streams.push_back({seed, mcpi::keys_for_seed(seed)});
   }

@@ -246,10 +246,10 @@ extern "C" void bare_main() {
     put("FAILED: the cases' blob is not there\n");
     return;
   }
-  const bare::Stream* streams = at<bare::Stream>(p, header.streams);
-  const bare::Case* cases = at<bare::Case>(p, header.cases);
-  const bare::Run* runs_of = at<bare::Run>(p, header.runs);
-  const std::uint16_t* draws = at<std::uint16_t>(p, header.draws);
+  const auto* streams = at<bare::Stream>(p, header.streams);
+  const auto* cases = at<bare::Case>(p, header.cases);
+  const auto* runs_of = at<bare::Run>(p, header.runs);
+  const auto* draws = at<std::uint16_t>(p, header.draws);
 
   Tally tally;
   for (std::size_t i = 0; i < header.cases; ++i) {
