@@ -229,8 +229,8 @@ TEST(DrawStream, PackedFormatHolds15BitsADrawMostSignificantFirst) {
   EXPECT_EQ(unpacked.draws, draws_of(kSeed, 1001));
 }
 
-// Each mistake is named, with the argument and what is wrong with it, above
-// the usage line; nothing is written to standard output.
+// Each mistake is named, with the argument and what is wrong with it, in one
+// line; nothing is written to standard output.
 TEST(DrawStream, BadArgumentsAreNamedWithTheirFaultAndStatusTwo) {
   const std::string number = " is not a whole number from 0 to 18446744073709551615";
   struct Case {
@@ -265,7 +265,7 @@ TEST(DrawStream, BadArgumentsAreNamedWithTheirFaultAndStatusTwo) {
     const auto run = run_process(kTool, c.args);
     EXPECT_EQ(run.exit_status, 2) << shown(c.args);
     EXPECT_EQ(lines_of(run.err),
-              (std::vector<std::string>{"draw-stream: " + c.message, kUsageLine}))
+              (std::vector<std::string>{"draw-stream: " + c.message + "; see draw-stream --help"}))
         << shown(c.args);
     EXPECT_EQ(run.out, "") << shown(c.args);
   }

@@ -42,8 +42,8 @@ TEST(WhichKernel, HelpGoesToStandardOutputAndAnArgumentIsRefused) {
     EXPECT_EQ(run.exit_status, 2) << "'" << arg << "'";
     EXPECT_EQ(run.out, "") << "'" << arg << "'";
     EXPECT_EQ(lines_of(run.err),
-              (std::vector<std::string>{"which-kernel: unknown argument '" + std::string(arg) + "'",
-                                        kUsageLine}));
+              (std::vector<std::string>{"which-kernel: unknown argument '" + std::string(arg) +
+                                        "'; see which-kernel --help"}));
   }
 }
 

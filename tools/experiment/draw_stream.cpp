@@ -9,7 +9,7 @@
 //
 // SEED is the calendar second the program would have started in. COUNT `inf`
 // writes until the reader closes the pipe or a write fails. `--` ends the
-// options.
+// options. The draws are bytes for a program to read: a terminal is refused.
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -26,6 +26,8 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <unistd.h>
 #endif
 
 namespace {
@@ -50,13 +52,14 @@ constexpr const char* kHelp =
     "  --         ends the options: what follows is SEED and COUNT\n"
     "  -h, --help show this help\n"
     "\n"
+    "Standard output must be a file or a pipe, not a terminal.\n"
     "When the reader closes the pipe (as head does), the next write raises\n"
     "SIGPIPE, which ends draw-stream as it ends other Unix tools: at once,\n"
     "without a message. Where SIGPIPE is ignored, and on Windows, that write\n"
     "fails instead, and draw-stream says why and exits with status 1.\n"
     "\n"
     "Exit status: 0 when every draw was written, 1 when a write failed,\n"
-    "2 for a mistake in the arguments.\n";
+    "2 for a mistake in the arguments or a terminal to write to.\n";
 
 constexpr std::string_view kWholeNumber = "a whole number from 0 to 18446744073709551615";
 
@@ -70,11 +73,18 @@ std::optional<std::uint64_t> parse_u64(std::string_view text) {
   return value;
 }
 
-// Names the mistake before the usage line: one usage line alone does not
-// say which argument it was nor what is wrong with it.
+// One line that names the argument and what is wrong with it.
 int usage_error(const std::string& what) {
-  std::fprintf(stderr, "draw-stream: %s\n%s", what.c_str(), kUsage);
+  std::fprintf(stderr, "draw-stream: %s; see draw-stream --help\n", what.c_str());
   return kUsageStatus;
+}
+
+bool output_is_a_terminal() {
+#if defined(_WIN32)
+  return _isatty(_fileno(stdout)) != 0;
+#else
+  return isatty(STDOUT_FILENO) != 0;
+#endif
 }
 
 std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
@@ -214,6 +224,9 @@ int main(int argc, char** argv) {
       return usage_error("COUNT " + quoted(operands[1]) + " is not " + std::string(kWholeNumber) +
                          ", nor inf");
     }
+  }
+  if (output_is_a_terminal()) {
+    return usage_error("standard output is a terminal: send the draws to a file or a pipe");
   }
   return write_stream(*seed, count, packed);
 }

@@ -1,11 +1,13 @@
 // kernel-trials: calls one kernel's trials once, over the first BLOCKS
 // counter blocks of a fixed key, between two empty marker functions, and
-// prints the hits. tools/kernel-counts runs it under a tracer and counts the
-// instructions executed between the markers; the difference between two
-// block counts leaves out what one call costs whatever its length.
+// prints the hits. tools/measure/kernel-counts runs it under a tracer and
+// counts the instructions executed between the markers; the difference
+// between two block counts leaves out what one call costs whatever its
+// length.
 //
 //   kernel-trials KERNEL BLOCKS
 //   kernel-trials --list        the kernels of this build, one a line
+//   kernel-trials --help
 //
 // KERNEL is a name that --list prints; the kernel is called whether or not
 // this CPU runs it, so that an emulator can stand in for the CPU.
@@ -30,16 +32,29 @@ namespace {
 
 constexpr std::uint64_t kSeed = 1766361600;
 
+constexpr const char* kHelp =
+    "usage: kernel-trials KERNEL BLOCKS\n"
+    "       kernel-trials --list\n"
+    "Calls the trials of KERNEL once, over the first BLOCKS counter blocks of a\n"
+    "fixed key, between the functions kernel_trials_begin and kernel_trials_end,\n"
+    "and prints the hits; the kernel runs whether or not this CPU has what it\n"
+    "needs, so that an emulator can stand in for the CPU. --list prints the\n"
+    "kernels of this build, one a line.\n"
+    "\n"
+    "Exit status: 0 when the hits were written, 1 when the write failed,\n"
+    "2 for a mistake in the arguments.\n";
+
 int usage(const char* what) {
-  std::fprintf(
-      stderr,
-      "kernel-trials: %s\nusage: kernel-trials KERNEL BLOCKS\n       kernel-trials --list\n", what);
+  std::fprintf(stderr, "kernel-trials: %s; see kernel-trials --help\n", what);
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    return std::fputs(kHelp, stdout) != EOF && std::fflush(stdout) == 0 ? 0 : 1;
+  }
   if (argc == 2 && std::string_view(argv[1]) == "--list") {
     for (const mcpi::kernel::Kernel& k : mcpi::kernel::built()) {
       if (std::printf("%.*s\n", static_cast<int>(k.name.size()), k.name.data()) < 0) {

@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-constexpr const char* kUsage = "usage: which-kernel\n";
-
 constexpr const char* kHelp =
     "usage: which-kernel\n"
     "Prints the name of the kernel that monte-carlo-pi takes on this CPU (under\n"
@@ -49,7 +47,7 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       return write_out(kHelp);
     }
-    std::fprintf(stderr, "which-kernel: unknown argument '%s'\n%s", argv[1], kUsage);
+    std::fprintf(stderr, "which-kernel: unknown argument '%s'; see which-kernel --help\n", argv[1]);
     return kUsageStatus;
   }
   return write_out((std::string(mcpi::kernel::fastest().name) + "\n").c_str());
