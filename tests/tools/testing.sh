@@ -8,6 +8,7 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/tool.sh"
 
 faults=0
+ran=""
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
