@@ -1,14 +1,23 @@
 // Each kernel's runs_here() against witnesses that share none of its code:
 // a child process that executes the kernel's instructions, which a CPU
 // without them refuses (SIGILL; on Windows an illegal-instruction
-// exception), and natively the features Linux lists in /proc/cpuinfo. A
+// exception); natively the features Linux lists in /proc/cpuinfo; on ARM
+// the hardware capabilities Linux gives the process (getauxval), under
+// qemu-user too; and under qemu-user the CPU model it emulates (QEMU_CPU,
+// which the presets of the CPU-model runs set), so that each probe is seen
+// to fault on a model without its extension and to run on one with it. A
 // wrong CPU check would otherwise only skip its kernel's tests, or crash
 // the program on CPUs that lack what it says they have.
+//
+// qemu 7.2 gives every AArch64 model the Cryptography Extension and cannot
+// take it away, so there the fault side of the AES probe is not seen: the
+// check is that runs_here() agrees with the capabilities.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -21,10 +30,17 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #endif
+#if defined(__linux__) && (defined(__arm__) || defined(__aarch64__))
+#include <asm/hwcap.h>  // the kernel's names of the bits, not ours
+#include <sys/auxv.h>
+#endif
 
 namespace {
 
 namespace kernel = mcpi::kernel;
+
+// The one call of the check under test.
+bool runs_here(const kernel::Kernel& k) { return kernel::runs_here(k); }
 
 // One instruction of each extension a kernel needs, written out so that the
 // assembler takes it whatever the compiler targets.
@@ -59,7 +75,10 @@ void execute_armv8_aes() {
 
 // What witnesses that a CPU runs a kernel: the instructions a child process
 // executes (none for a kernel that every CPU of the architecture runs), and
-// the features Linux names for them in /proc/cpuinfo.
+// the features Linux names for them in /proc/cpuinfo. A kernel on AVX-512
+// takes one more line: its instructions and {"avx512f", "avx512bw",
+// "vaes"}; no CPU model of qemu has AVX-512, so every model run sees it
+// fault.
 struct Witness {
   std::string_view kernel;
   void (*execute)();
@@ -77,7 +96,7 @@ const std::vector<Witness> kWitnesses = {
 #elif defined(__arm__) && !defined(__ARM_NEON)
     {"bitsliced-neon", execute_neon, {"neon"}},
 #elif defined(__aarch64__)
-    {"bitsliced", nullptr, {}},  // NEON, in every AArch64 CPU
+    {"bitsliced", nullptr, {"asimd"}},  // NEON, in every AArch64 CPU
     {"armv8-aes", execute_armv8_aes, {"aes"}},
 #else
     {"bitsliced", nullptr, {}},
@@ -139,7 +158,7 @@ TEST(KernelCpuCheckDeathTest, AgreesWithTheInstructionsRunning) {
     if (w == nullptr) {
       continue;
     }
-    const bool runs = kernel::runs_here(k);
+    const bool runs = runs_here(k);
     if (w->execute == nullptr) {
       EXPECT_TRUE(runs) << k.name << " runs on every CPU of this architecture";
       continue;
@@ -154,6 +173,15 @@ TEST(KernelCpuCheckDeathTest, AgreesWithTheInstructionsRunning) {
     GTEST_SKIP() << "no child processes for death tests on this platform";
 #endif
   }
+}
+
+bool lists_all(const std::set<std::string>& listed, const std::vector<std::string>& features) {
+  for (const std::string& feature : features) {
+    if (!listed.contains(feature)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 #if defined(__linux__)
@@ -209,11 +237,8 @@ TEST(KernelCpuCheck, AgreesWithTheFeaturesLinuxLists) {
     if (w == nullptr) {
       continue;
     }
-    bool all_listed = true;
-    for (const std::string& feature : w->cpuinfo_features) {
-      all_listed = all_listed && listed.contains(feature);
-    }
-    EXPECT_EQ(kernel::runs_here(k), all_listed)
+    const bool all_listed = lists_all(listed, w->cpuinfo_features);
+    EXPECT_EQ(runs_here(k), all_listed)
         << k.name << ": /proc/cpuinfo lists " << (all_listed ? "all" : "not all")
         << " of the features it needs";
   }
@@ -221,5 +246,145 @@ TEST(KernelCpuCheck, AgreesWithTheFeaturesLinuxLists) {
   GTEST_SKIP() << "no /proc/cpuinfo";
 #endif
 }
+
+// The CPU models that the CPU-model runs emulate, and what each has of the
+// features the witnesses name, as Linux names them.
+struct CpuModel {
+  std::string_view name;
+  std::set<std::string> features;
+};
+
+const std::vector<CpuModel> kCpuModels = {
+#if defined(__x86_64__)
+    {"qemu64", {}},
+    {"Westmere", {"aes"}},
+    {"SandyBridge", {"aes", "avx"}},  // no F16C, no AVX2
+    {"Haswell", {"aes", "avx", "avx2"}},
+#elif defined(__arm__)
+    {"cortex-a7", {"neon"}},
+    {"cortex-a9", {"neon"}},
+    {"cortex-a15", {"neon"}},
+#elif defined(__aarch64__)
+    // qemu 7.2 gives every one the Cryptography Extension.
+    {"cortex-a35", {"asimd", "aes"}},
+    {"cortex-a53", {"asimd", "aes"}},
+    {"cortex-a57", {"asimd", "aes"}},
+    {"cortex-a72", {"asimd", "aes"}},
+    {"cortex-a76", {"asimd", "aes"}},
+    {"neoverse-n1", {"asimd", "aes"}},
+    {"a64fx", {"asimd", "aes"}},
+    {"max", {"asimd", "aes"}},
+#endif
+};
+
+// The features of a model as qemu takes it: a name and its changes, such as
+// "Haswell,-pcid" or "cortex-a15,neon=off" ("-X" and "X=off" take X away,
+// "+X" and "X=on" add it); nothing where no model of the table has that
+// name.
+std::optional<std::set<std::string>> features_of_model(const std::string& model) {
+  std::istringstream parts(model);
+  std::string name;
+  std::getline(parts, name, ',');
+  const CpuModel* row = nullptr;
+  for (const CpuModel& m : kCpuModels) {
+    if (m.name == name) {
+      row = &m;
+    }
+  }
+  if (row == nullptr) {
+    return std::nullopt;
+  }
+  std::set<std::string> features = row->features;
+  for (std::string change; std::getline(parts, change, ',');) {
+    const std::size_t equals = change.find('=');
+    if (change.starts_with('-')) {
+      features.erase(change.substr(1));
+    } else if (change.starts_with('+')) {
+      features.insert(change.substr(1));
+    } else if (equals != std::string::npos) {
+      const std::string feature = change.substr(0, equals);
+      const std::string value = change.substr(equals + 1);
+      if (value == "off" || value == "false") {
+        features.erase(feature);
+      } else if (value == "on" || value == "true") {
+        features.insert(feature);
+      }
+    }
+  }
+  return features;
+}
+
+// Under qemu-user with QEMU_CPU set, as the CPU-model runs do: each kernel's
+// instructions fault exactly where the model lacks a feature they need, and
+// runs_here() says so. Each probe is seen to fault and to run across the
+// models of the runs: AES-NI faults on qemu64, AVX on qemu64 and Westmere,
+// VAES on all of them (and runs natively); NEON on cortex-a15,neon=off.
+TEST(KernelCpuCheckDeathTest, FaultsAndRunsAsTheCpuModelHasIt) {
+#if defined(__linux__) && GTEST_HAS_DEATH_TEST
+  const char* model = std::getenv("QEMU_CPU");
+  if (!under_qemu_user() || model == nullptr || *model == '\0') {
+    GTEST_SKIP() << "not under qemu-user with QEMU_CPU, which the CPU-model runs set";
+  }
+  const auto features = features_of_model(model);
+  ASSERT_TRUE(features.has_value()) << "no CPU model '" << model << "' in this test's table";
+  for (const kernel::Kernel& k : kernel::built()) {
+    const Witness* w = witness_of(k.name);
+    if (w == nullptr) {
+      continue;
+    }
+    const bool has = lists_all(*features, w->cpuinfo_features);
+    EXPECT_EQ(runs_here(k), has) << k.name << " on " << model;
+    if (w->execute == nullptr) {
+      continue;
+    }
+    const auto as_the_model_has_it = [has](int status) {
+      return has ? exited_cleanly(status) : died_of_an_illegal_instruction(status);
+    };
+    EXPECT_EXIT(execute_and_exit(w->execute), as_the_model_has_it, "")
+        << k.name << " on " << model << ": its instructions should "
+        << (has ? "run" : "fault");
+  }
+#else
+  GTEST_SKIP() << "no qemu-user here";
+#endif
+}
+
+#if defined(__linux__) && (defined(__arm__) || defined(__aarch64__))
+// The features the witnesses name that the capabilities hold, by the
+// kernel's bits.
+std::set<std::string> hardware_capabilities() {
+  const unsigned long hwcap = getauxval(AT_HWCAP);
+  std::set<std::string> features;
+#if defined(__aarch64__)
+  if ((hwcap & HWCAP_ASIMD) != 0) {
+    features.insert("asimd");
+  }
+  if ((hwcap & HWCAP_AES) != 0) {
+    features.insert("aes");
+  }
+#else
+  if ((hwcap & HWCAP_NEON) != 0) {
+    features.insert("neon");
+  }
+#endif
+  return features;
+}
+
+// Natively and under qemu-user alike (which gives the process the
+// capabilities of the model it emulates), runs_here() says yes exactly where
+// the capabilities hold every feature the kernel needs.
+TEST(KernelCpuCheck, AgreesWithTheCapabilitiesLinuxGives) {
+  const std::set<std::string> given = hardware_capabilities();
+  for (const kernel::Kernel& k : kernel::built()) {
+    const Witness* w = witness_of(k.name);
+    if (w == nullptr) {
+      continue;
+    }
+    const bool all_given = lists_all(given, w->cpuinfo_features);
+    EXPECT_EQ(runs_here(k), all_given)
+        << k.name << ": AT_HWCAP has " << (all_given ? "all" : "not all") << " of what it needs";
+  }
+}
+#endif
 
 }  // namespace
