@@ -1,7 +1,7 @@
 // A process that does only the AES of a run: the run's 25,000,000 counter
 // blocks under the key of this second, on the fastest bare loop this CPU
 // runs, folded into one number that it prints. The floor of the program's
-// whole-process time, for tools/whole-process-times.
+// whole-process time, for tools/measure/whole-process-times.
 #include <cstdint>
 #include <cstdio>
 #include <ctime>

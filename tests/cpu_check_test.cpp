@@ -266,14 +266,10 @@ const std::vector<CpuModel> kCpuModels = {
     {"cortex-a15", {"neon"}},
 #elif defined(__aarch64__)
     // qemu 7.2 gives every one the Cryptography Extension.
-    {"cortex-a35", {"asimd", "aes"}},
-    {"cortex-a53", {"asimd", "aes"}},
-    {"cortex-a57", {"asimd", "aes"}},
-    {"cortex-a72", {"asimd", "aes"}},
-    {"cortex-a76", {"asimd", "aes"}},
-    {"neoverse-n1", {"asimd", "aes"}},
-    {"a64fx", {"asimd", "aes"}},
-    {"max", {"asimd", "aes"}},
+    {"cortex-a35", {"asimd", "aes"}}, {"cortex-a53", {"asimd", "aes"}},
+    {"cortex-a57", {"asimd", "aes"}}, {"cortex-a72", {"asimd", "aes"}},
+    {"cortex-a76", {"asimd", "aes"}}, {"neoverse-n1", {"asimd", "aes"}},
+    {"a64fx", {"asimd", "aes"}},      {"max", {"asimd", "aes"}},
 #endif
 };
 
@@ -341,8 +337,7 @@ TEST(KernelCpuCheckDeathTest, FaultsAndRunsAsTheCpuModelHasIt) {
       return has ? exited_cleanly(status) : died_of_an_illegal_instruction(status);
     };
     EXPECT_EXIT(execute_and_exit(w->execute), as_the_model_has_it, "")
-        << k.name << " on " << model << ": its instructions should "
-        << (has ? "run" : "fault");
+        << k.name << " on " << model << ": its instructions should " << (has ? "run" : "fault");
   }
 #else
   GTEST_SKIP() << "no qemu-user here";

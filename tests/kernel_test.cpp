@@ -163,7 +163,7 @@ TEST(CpuFeatures, X86RegistersGiveTheFeaturesTheInstructionsNeed) {
 }
 
 // The kernel each CPU gets, from its features alone. The x86-64 rows are the
-// CPU models that tools/check-same-report runs under qemu, and this one's.
+// CPU models that tools/check/check-same-report runs under qemu, and this one's.
 struct CpuCase {
   const char* cpu;
   Target target;

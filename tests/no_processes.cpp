@@ -1,7 +1,7 @@
 // process.h for WebAssembly, where a program (under Node.js or in a page)
 // cannot start another. The end-to-end tests are still built, so that each
 // is named in the results, and each is skipped before it starts, with the
-// reason; tools/check-same-report runs the WebAssembly programs themselves.
+// reason; tools/check/check-same-report runs the WebAssembly programs themselves.
 #include <gtest/gtest.h>
 
 #include "process.h"
@@ -10,7 +10,7 @@ namespace mcpi::testing {
 namespace {
 
 constexpr const char* kReason =
-    "a WebAssembly program cannot start another process; tools/check-same-report runs the "
+    "a WebAssembly program cannot start another process; tools/check/check-same-report runs the "
     "WebAssembly programs under Node.js";
 
 // Never reached while the listener below skips every test.
