@@ -75,10 +75,8 @@ void execute_armv8_aes() {
 
 // What witnesses that a CPU runs a kernel: the instructions a child process
 // executes (none for a kernel that every CPU of the architecture runs), and
-// the features Linux names for them in /proc/cpuinfo. A kernel on AVX-512
-// takes one more line: its instructions and {"avx512f", "avx512bw",
-// "vaes"}; no CPU model of qemu has AVX-512, so every model run sees it
-// fault.
+// the features Linux names for them in /proc/cpuinfo. No CPU model of qemu
+// has AVX-512, so every model run sees the 512-bit VAES kernel's fault.
 struct Witness {
   std::string_view kernel;
   void (*execute)();
@@ -91,7 +89,7 @@ const std::vector<Witness> kWitnesses = {
     {"bitsliced", nullptr, {}},  // SSE2, in every x86-64 CPU
     {"bitsliced-avx", execute_avx, {"avx"}},
     {"aes-ni", execute_aes_ni, {"aes"}},
-    {"vaes", execute_vaes, {"aes", "avx2", "vaes"}},
+    {"vaes", execute_vaes, {"aes", "avx", "avx2", "vaes"}},  // VEX: AVX too
     {"vaes512", execute_vaes512, {"avx512f", "avx512bw", "vaes"}},
 #elif defined(__arm__) && !defined(__ARM_NEON)
     {"bitsliced-neon", execute_neon, {"neon"}},
@@ -260,6 +258,7 @@ const std::vector<CpuModel> kCpuModels = {
     {"Westmere", {"aes"}},
     {"SandyBridge", {"aes", "avx"}},  // no F16C, no AVX2
     {"Haswell", {"aes", "avx", "avx2"}},
+    {"max", {"aes", "avx", "avx2", "vaes"}},  // all qemu has, AVX-512 not among it
 #elif defined(__arm__)
     {"cortex-a7", {"neon"}},
     {"cortex-a9", {"neon"}},
@@ -314,7 +313,9 @@ std::optional<std::set<std::string>> features_of_model(const std::string& model)
 // instructions fault exactly where the model lacks a feature they need, and
 // runs_here() says so. Each probe is seen to fault and to run across the
 // models of the runs: AES-NI faults on qemu64, AVX on qemu64 and Westmere,
-// VAES on all of them (and runs natively); NEON on cortex-a15,neon=off.
+// VAES on all but max; NEON on cortex-a15,neon=off. On max without one
+// extension, which has every other bit of its register, a probe that reads
+// a wrong bit says yes and its instructions fault.
 TEST(KernelCpuCheckDeathTest, FaultsAndRunsAsTheCpuModelHasIt) {
 #if defined(__linux__) && GTEST_HAS_DEATH_TEST
   const char* model = std::getenv("QEMU_CPU");

@@ -34,8 +34,6 @@ namespace {
 
 constexpr int kUsageStatus = 2;
 
-constexpr const char* kUsage = "usage: draw-stream [--packed] [--] SEED COUNT\n";
-
 constexpr const char* kHelp =
     "usage: draw-stream [--packed] [--] SEED COUNT\n"
     "Writes to standard output the draws that monte-carlo-pi makes when it\n"
