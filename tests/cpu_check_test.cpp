@@ -313,7 +313,7 @@ std::optional<std::set<std::string>> features_of_model(const std::string& model)
 // instructions fault exactly where the model lacks a feature they need, and
 // runs_here() says so. Each probe is seen to fault and to run across the
 // models of the runs: AES-NI faults on qemu64, AVX on qemu64 and Westmere,
-// VAES on all but max; NEON on cortex-a15,neon=off. On max without one
+// VAES on all but max, where it runs; NEON on cortex-a15,neon=off. On max without one
 // extension, which has every other bit of its register, a probe that reads
 // a wrong bit says yes and its instructions fault.
 TEST(KernelCpuCheckDeathTest, FaultsAndRunsAsTheCpuModelHasIt) {
