@@ -39,9 +39,6 @@ namespace {
 
 namespace kernel = mcpi::kernel;
 
-// The one call of the check under test.
-bool runs_here(const kernel::Kernel& k) { return kernel::runs_here(k); }
-
 // One instruction of each extension a kernel needs, written out so that the
 // assembler takes it whatever the compiler targets.
 #if defined(__x86_64__) || defined(_M_X64)
@@ -156,7 +153,7 @@ TEST(KernelCpuCheckDeathTest, AgreesWithTheInstructionsRunning) {
     if (w == nullptr) {
       continue;
     }
-    const bool runs = runs_here(k);
+    const bool runs = kernel::runs_here(k);
     if (w->execute == nullptr) {
       EXPECT_TRUE(runs) << k.name << " runs on every CPU of this architecture";
       continue;
@@ -236,7 +233,7 @@ TEST(KernelCpuCheck, AgreesWithTheFeaturesLinuxLists) {
       continue;
     }
     const bool all_listed = lists_all(listed, w->cpuinfo_features);
-    EXPECT_EQ(runs_here(k), all_listed)
+    EXPECT_EQ(kernel::runs_here(k), all_listed)
         << k.name << ": /proc/cpuinfo lists " << (all_listed ? "all" : "not all")
         << " of the features it needs";
   }
@@ -330,7 +327,7 @@ TEST(KernelCpuCheckDeathTest, FaultsAndRunsAsTheCpuModelHasIt) {
       continue;
     }
     const bool has = lists_all(*features, w->cpuinfo_features);
-    EXPECT_EQ(runs_here(k), has) << k.name << " on " << model;
+    EXPECT_EQ(kernel::runs_here(k), has) << k.name << " on " << model;
     if (w->execute == nullptr) {
       continue;
     }
@@ -377,7 +374,7 @@ TEST(KernelCpuCheck, AgreesWithTheCapabilitiesLinuxGives) {
       continue;
     }
     const bool all_given = lists_all(given, w->cpuinfo_features);
-    EXPECT_EQ(runs_here(k), all_given)
+    EXPECT_EQ(kernel::runs_here(k), all_given)
         << k.name << ": AT_HWCAP has " << (all_given ? "all" : "not all") << " of what it needs";
   }
 }
