@@ -170,6 +170,7 @@ TEST(KernelCpuCheckDeathTest, AgreesWithTheInstructionsRunning) {
   }
 }
 
+#if defined(__linux__)
 bool lists_all(const std::set<std::string>& listed, const std::vector<std::string>& features) {
   for (const std::string& feature : features) {
     if (!listed.contains(feature)) {
@@ -179,7 +180,6 @@ bool lists_all(const std::set<std::string>& listed, const std::vector<std::strin
   return true;
 }
 
-#if defined(__linux__)
 // The features of the first "flags" (x86) or "Features" (ARM) line of
 // /proc/cpuinfo: empty where it has no such line, as for another
 // architecture's CPU.
@@ -242,6 +242,7 @@ TEST(KernelCpuCheck, AgreesWithTheFeaturesLinuxLists) {
 #endif
 }
 
+#if defined(__linux__) && GTEST_HAS_DEATH_TEST
 // The CPU models that the CPU-model runs emulate, and what each has of the
 // features the witnesses name, as Linux names them.
 struct CpuModel {
@@ -305,6 +306,7 @@ std::optional<std::set<std::string>> features_of_model(const std::string& model)
   }
   return features;
 }
+#endif
 
 // Under qemu-user with QEMU_CPU set, as the CPU-model runs do: each kernel's
 // instructions fault exactly where the model lacks a feature they need, and
