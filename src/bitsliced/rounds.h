@@ -60,12 +60,12 @@ using SubBytesRow = void(Planes& s, std::size_t r);
 // allocation of the circuit moved 29 vectors a pass to the stack and back,
 // each as two 64-bit instructions; and a round's MixColumns, whose planes
 // are 64 contiguous bytes, went a vector at a time. Both are assembly
-// there, written by tools/arm32-asm from the gates of sbox.h, with
+// there, written by tools/generate/arm32-asm from the gates of sbox.h, with
 // an allocation of its own: with the NEON shuffles of vector.h, 1.09x the
 // instructions of AArch64's build of this source, against 1.38x, and as
 // fast as it on the Cortex-A57 model (counted and modelled by
-// tools/kernel-counts). Inlined into the entry points, they take their
-// target, and d8-d15 are saved once a call.
+// tools/measure/kernel-counts). Inlined into the entry points, they take
+// their target, and d8-d15 are saved once a call.
 //
 // The circuit's assembly uses all 32 of the d registers that every CPU with
 // NEON has. Where the build's own FPU has 16 (armhf's vfpv3-d16), Clang

@@ -1,8 +1,8 @@
 // SubBytes of the bitsliced kernel: the S-box as a Boolean circuit on the
 // eight planes of a row, without its affine constant 0x63 (the round keys
 // carry it: see key_planes). This is the circuit's one definition: every
-// form of the kernel compiles it, and tools/arm32-asm reads it from here to
-// write the 32-bit ARM assembly of it.
+// form of the kernel compiles it, and tools/generate/arm32-asm reads it from
+// here to write the 32-bit ARM assembly of it.
 #pragma once
 
 #include <atomic>
