@@ -7,6 +7,7 @@
 //
 //   kernel-trials KERNEL BLOCKS
 //   kernel-trials --list        the kernels of this build, one a line
+//   kernel-trials --list-here   those of them that this CPU runs
 //   kernel-trials --help
 //
 // KERNEL is a name that --list prints; the kernel is called whether or not
@@ -34,12 +35,13 @@ constexpr std::uint64_t kSeed = 1766361600;
 
 constexpr const char* kHelp =
     "usage: kernel-trials KERNEL BLOCKS\n"
-    "       kernel-trials --list\n"
+    "       kernel-trials --list | --list-here\n"
     "Calls the trials of KERNEL once, over the first BLOCKS counter blocks of a\n"
     "fixed key, between the functions kernel_trials_begin and kernel_trials_end,\n"
     "and prints the hits; the kernel runs whether or not this CPU has what it\n"
     "needs, so that an emulator can stand in for the CPU. --list prints the\n"
-    "kernels of this build, one a line.\n"
+    "kernels of this build, one a line; --list-here those that this CPU (or\n"
+    "the emulator's) runs.\n"
     "\n"
     "Exit status: 0 when the hits were written, 1 when the write failed,\n"
     "2 for a mistake in the arguments.\n";
@@ -55,8 +57,12 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     return std::fputs(kHelp, stdout) != EOF && std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (argc == 2 && std::string_view(argv[1]) == "--list") {
+  if (argc == 2 && (std::string_view(argv[1]) == "--list" || std::string_view(argv[1]) == "--list-here")) {
+    const bool here = std::string_view(argv[1]) == "--list-here";
     for (const mcpi::kernel::Kernel& k : mcpi::kernel::built()) {
+      if (here && !mcpi::kernel::runs_here(k)) {
+        continue;
+      }
       if (std::printf("%.*s\n", static_cast<int>(k.name.size()), k.name.data()) < 0) {
         return 1;
       }
