@@ -57,7 +57,8 @@ int main(int argc, char** argv) {
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     return std::fputs(kHelp, stdout) != EOF && std::fflush(stdout) == 0 ? 0 : 1;
   }
-  if (argc == 2 && (std::string_view(argv[1]) == "--list" || std::string_view(argv[1]) == "--list-here")) {
+  if (argc == 2 &&
+      (std::string_view(argv[1]) == "--list" || std::string_view(argv[1]) == "--list-here")) {
     const bool here = std::string_view(argv[1]) == "--list-here";
     for (const mcpi::kernel::Kernel& k : mcpi::kernel::built()) {
       if (here && !mcpi::kernel::runs_here(k)) {
