@@ -1,6 +1,7 @@
 // The table of the build's kernels, the rule that picks one, and the one
 // place that calls it.
 #include "kernel.h"
+#include "kernel_entries.h"  // kEntries, from src/CMakeLists.txt
 
 #include <algorithm>
 #include <array>
@@ -9,20 +10,7 @@
 
 namespace mcpi::kernel {
 
-// Each kernel file's entry (kernel_*.cpp), empty where the build leaves that
-// kernel out.
-extern const Kernel portable;
-extern const Kernel bitsliced;
-extern const Kernel bitsliced_avx;
-extern const Kernel aes_ni;
-extern const Kernel vaes;
-extern const Kernel vaes512;
-extern const Kernel armv8_aes;
-
 namespace {
-
-constexpr std::array kEntries = {&portable, &bitsliced, &bitsliced_avx, &aes_ni,
-                                 &vaes,     &vaes512,   &armv8_aes};
 
 struct Table {
   std::array<Kernel, kEntries.size()> kernels;
