@@ -66,10 +66,6 @@ Features ask_cpu() {
 }
 
 #elif defined(__aarch64__) || defined(__arm__)
-// HWCAP_AES of AArch64 and HWCAP_NEON of 32-bit ARM, bits of AT_HWCAP.
-[[maybe_unused]] constexpr unsigned long kHwcapAes = 1UL << 3U;
-[[maybe_unused]] constexpr unsigned long kHwcapNeon = 1UL << 12U;
-
 Features ask_cpu() {
   Features f;
   // What the whole build targets, every CPU that runs it has.
@@ -80,11 +76,11 @@ Features ask_cpu() {
   f.armv8_aes = true;
 #endif
 #if defined(__linux__)
-  const unsigned long hwcap = getauxval(AT_HWCAP);
+  const std::uint64_t hwcap = getauxval(AT_HWCAP);
 #if defined(__aarch64__)
-  f.armv8_aes = f.armv8_aes || (hwcap & kHwcapAes) != 0;
+  f.armv8_aes = f.armv8_aes || aarch64_hwcap_features(hwcap).armv8_aes;
 #else
-  f.neon = f.neon || (hwcap & kHwcapNeon) != 0;
+  f.neon = f.neon || arm_hwcap_features(hwcap).neon;
 #endif
 #endif
   return f;

@@ -74,6 +74,28 @@ constexpr Features x86_features(const X86Registers& r) {
   return f;
 }
 
+// The bits of Linux's AT_HWCAP that the ARM features rest on; the same bit
+// means another thing on each of the two architectures (the kernel's
+// arch/arm64 and arch/arm uapi/asm/hwcap.h).
+namespace hwcap_bits {
+inline constexpr std::uint64_t kAarch64Asimd = 1U << 1U;  // AArch64's HWCAP_ASIMD
+inline constexpr std::uint64_t kAarch64Aes = 1U << 3U;    // AArch64's HWCAP_AES
+inline constexpr std::uint64_t kArmNeon = 1U << 12U;      // 32-bit ARM's HWCAP_NEON
+}  // namespace hwcap_bits
+
+// The features that an AArch64 or a 32-bit ARM Linux's AT_HWCAP word gives.
+constexpr Features aarch64_hwcap_features(std::uint64_t hwcap) {
+  Features f;
+  f.neon = (hwcap & hwcap_bits::kAarch64Asimd) != 0;
+  f.armv8_aes = (hwcap & hwcap_bits::kAarch64Aes) != 0;
+  return f;
+}
+constexpr Features arm_hwcap_features(std::uint64_t hwcap) {
+  Features f;
+  f.neon = (hwcap & hwcap_bits::kArmNeon) != 0;
+  return f;
+}
+
 // This CPU's features, asked of it on every call (cpuid, or the OS's
 // auxiliary vector).
 Features detect();

@@ -6,9 +6,11 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cpu_features.h"
+#include "support.h"  // PrintTo of Features
 
 namespace {
 
@@ -114,6 +116,9 @@ constexpr X86Registers kAvx512Vaes = {kZen3Leaf1Ecx, kZen3Leaf7Ebx | kAvx512Ebx,
 // AVX-512.
 constexpr X86Registers kAlderLake = {kZen3Leaf1Ecx, kZen3Leaf7Ebx, kZen3Leaf7Ecx | (1U << 8U),
                                      0x207};
+// Sandy Bridge as qemu-x86_64 -cpu SandyBridge reports it: AVX (bit 28)
+// without F16C (bit 29), no leaf-7 bits; every other word here has both.
+constexpr X86Registers kSandyBridge = {0x9E982203, 0, 0, 0x7};
 // A CPU with AVX-512 under an OS (or hypervisor) that leaves ZMM state off.
 constexpr X86Registers kZmmStateOff = {kAvx512Vaes.leaf1_ecx, kAvx512Vaes.leaf7_ebx,
                                        kAvx512Vaes.leaf7_ecx, 0x207};
@@ -140,6 +145,11 @@ TEST(CpuFeatures, X86RegistersGiveTheFeaturesTheInstructionsNeed) {
       {"Zen 3, this CPU", kZen3, kAvx2Vaes},
       {"Zen 4, Zen 5, Ice Lake server, Sapphire Rapids", kAvx512Vaes, kAll},
       {"Alder Lake: VAES, no AVX-512", kAlderLake, kAvx2Vaes},
+      {"Sandy Bridge: AVX without F16C", kSandyBridge, {.aes_ni = true, .avx = true}},
+      // A hypervisor may mask AVX alone: nothing on AVX's encoding is left.
+      {"AVX-512 VAES with CPUID.1's AVX bit masked",
+       {kAvx512Vaes.leaf1_ecx & ~(1U << 28U), kAvx512Vaes.leaf7_ebx, kAvx512Vaes.leaf7_ecx, 0x2E7},
+       {.aes_ni = true}},
       {"AVX-512 with ZMM state off", kZmmStateOff, kAvx2Vaes},
       {"AVX-512 without the opmask state", with_xcr0(kAvx512Vaes, 0x2C7), kAvx2Vaes},
       {"AVX-512 without the upper halves of ZMM0-15", with_xcr0(kAvx512Vaes, 0x2A7), kAvx2Vaes},
@@ -159,6 +169,49 @@ TEST(CpuFeatures, X86RegistersGiveTheFeaturesTheInstructionsNeed) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(mcpi::cpu::x86_features(c.registers), c.features) << c.what;
+  }
+}
+
+// The features an ARM Linux's AT_HWCAP word gives: the words that qemu-user's
+// CPU models get from Linux (read with getauxval under qemu 7.2), and ones
+// that tell apart the bits qemu's models always set together: every one of
+// them has AES with PMULL, and no AArch64 model lacks the Cryptography
+// Extension, as the Raspberry Pi 4's Cortex-A72 does.
+TEST(CpuFeatures, HwcapWordsGiveTheArmFeatures) {
+  struct Case {
+    const char* what;
+    std::uint64_t hwcap;
+    Features features;
+  };
+  constexpr std::uint64_t kFp = 1U << 0U;
+  constexpr std::uint64_t kAsimd = 1U << 1U;
+  constexpr std::uint64_t kEvtstrm = 1U << 2U;
+  constexpr std::uint64_t kAes = 1U << 3U;
+  constexpr std::uint64_t kPmull = 1U << 4U;
+  constexpr std::uint64_t kCrc32 = 1U << 7U;
+  constexpr std::uint64_t kCpuid = 1U << 11U;
+  const std::vector<Case> aarch64 = {
+      {"Cortex-A53, A57, A72 under qemu", 0x8FB, {.neon = true, .armv8_aes = true}},
+      {"Neoverse N1 under qemu", 0x119FFB, {.neon = true, .armv8_aes = true}},
+      {"A64FX under qemu", 0x415FFB, {.neon = true, .armv8_aes = true}},
+      {"AES without PMULL", kFp | kAsimd | kAes, {.neon = true, .armv8_aes = true}},
+      {"PMULL without AES", kFp | kAsimd | kPmull, {.neon = true}},
+      {"Cortex-A72 without the Cryptography Extension (Raspberry Pi 4)",
+       kFp | kAsimd | kEvtstrm | kCrc32 | kCpuid,
+       {.neon = true}},
+      {"nothing", 0, {}},
+  };
+  for (const Case& c : aarch64) {
+    EXPECT_EQ(mcpi::cpu::aarch64_hwcap_features(c.hwcap), c.features) << "AArch64: " << c.what;
+  }
+  const std::vector<Case> arm = {
+      {"Cortex-A15 under qemu", 0x1FB8D7, {.neon = true}},
+      {"Cortex-A15 under qemu with neon=off", 0x1FA8D7, {}},
+      {"Cortex-A9 under qemu", 0x8B8D7, {.neon = true}},
+      {"NEON alone", 1U << 12U, {.neon = true}},
+  };
+  for (const Case& c : arm) {
+    EXPECT_EQ(mcpi::cpu::arm_hwcap_features(c.hwcap), c.features) << "32-bit ARM: " << c.what;
   }
 }
 
@@ -254,7 +307,7 @@ TEST(KernelChoice, EachCpuGetsTheFastestKernelItRuns) {
     }
     any = true;
     EXPECT_EQ(kernel::choose(c.features, kernel::built()).name,
-              kAesInstructions ? c.kernel : c.without_aes_instructions)
+              std::string_view(kAesInstructions ? c.kernel : c.without_aes_instructions))
         << c.cpu;
   }
   EXPECT_TRUE(any) << "no CPU of this build's target in the table";

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -107,6 +108,28 @@ namespace mcpi::kernel {
 inline void PrintTo(const Kernel& kernel, std::ostream* out) { *out << kernel.name; }
 
 }  // namespace mcpi::kernel
+
+namespace mcpi::cpu {
+
+// Shows a set of features in test output by the names of its flags.
+inline void PrintTo(const Features& f, std::ostream* out) {
+  const std::pair<bool, const char*> flags[] = {// NOLINT(*-avoid-c-arrays)
+                                                {f.aes_ni, "aes_ni"},   {f.avx, "avx"},
+                                                {f.avx2, "avx2"},       {f.vaes, "vaes"},
+                                                {f.avx512f, "avx512f"}, {f.avx512bw, "avx512bw"},
+                                                {f.neon, "neon"},       {f.armv8_aes, "armv8_aes"}};
+  const char* separator = "";
+  *out << '{';
+  for (const auto& [set, name] : flags) {
+    if (set) {
+      *out << separator << name;
+      separator = " ";
+    }
+  }
+  *out << '}';
+}
+
+}  // namespace mcpi::cpu
 
 namespace mcpi::testing {
 
