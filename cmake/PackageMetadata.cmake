@@ -10,7 +10,7 @@
 #     page's are X.Y.Z; prints "skipped: ..." where the tree has no debian/
 #     (the upstream tarball), which the test of the suite takes as a skip.
 #   cmake -DACTION=spec -DOUTPUT=FILE -P cmake/PackageMetadata.cmake
-#     writes the RPM spec, packaging/rpm/monte-carlo-pi.spec.in with the
+#     writes the RPM spec, packaging/rpm/monte-carlo-pi.rpmbuild.in with the
 #     project's version and the changelog filled in.
 cmake_minimum_required(VERSION 3.25)
 
@@ -136,7 +136,7 @@ elseif(ACTION STREQUAL "spec")
   mcpi_rpm_changelog("${MCPI_SOURCE_DIR}/debian/changelog" CHANGELOG)
   string(STRIP "${CHANGELOG}" CHANGELOG)
   # Mode 644 whatever the checkout gave the template (git archive: 664).
-  configure_file("${MCPI_SOURCE_DIR}/packaging/rpm/monte-carlo-pi.spec.in" "${OUTPUT}" @ONLY
+  configure_file("${MCPI_SOURCE_DIR}/packaging/rpm/monte-carlo-pi.rpmbuild.in" "${OUTPUT}" @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 else()
   message(FATAL_ERROR "-DACTION=check or -DACTION=spec")
