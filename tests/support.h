@@ -9,7 +9,6 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -113,16 +112,11 @@ namespace mcpi::cpu {
 
 // Shows a set of features in test output by the names of its flags.
 inline void PrintTo(const Features& f, std::ostream* out) {
-  const std::pair<bool, const char*> flags[] = {// NOLINT(*-avoid-c-arrays)
-                                                {f.aes_ni, "aes_ni"},   {f.avx, "avx"},
-                                                {f.avx2, "avx2"},       {f.vaes, "vaes"},
-                                                {f.avx512f, "avx512f"}, {f.avx512bw, "avx512bw"},
-                                                {f.neon, "neon"},       {f.armv8_aes, "armv8_aes"}};
   const char* separator = "";
   *out << '{';
-  for (const auto& [set, name] : flags) {
-    if (set) {
-      *out << separator << name;
+  for (const FeatureName& flag : kFeatureNames) {
+    if (f.*flag.flag) {
+      *out << separator << flag.name;
       separator = " ";
     }
   }
@@ -133,35 +127,14 @@ inline void PrintTo(const Features& f, std::ostream* out) {
 
 namespace mcpi::testing {
 
-// The instructions a kernel needs, by the name people know them by: the
-// widest of its needs.
-inline const char* instructions_named(const cpu::Features& needs) {
-  if (needs.avx512f && needs.vaes) {
-    return "AVX-512 VAES";
-  }
-  if (needs.vaes) {
-    return "VAES";
-  }
-  if (needs.aes_ni) {
-    return "AES-NI";
-  }
-  if (needs.armv8_aes) {
-    return "ARMv8 AES";
-  }
-  if (needs.avx) {
-    return "AVX";
-  }
-  return needs.neon ? "NEON" : "instructions it needs";
-}
-
 // Tests of one kernel, each run for every kernel of the build; skipped for
 // those this CPU cannot run, with the line "skipped: no " and what it lacks.
 class KernelTest : public ::testing::TestWithParam<kernel::Kernel> {
  protected:
   void SetUp() override {
     if (!kernel::runs_here(GetParam())) {
-      GTEST_SKIP() << "skipped: no " << instructions_named(GetParam().needs) << " for the "
-                   << GetParam().name << " kernel";
+      GTEST_SKIP() << "skipped: no " << GetParam().instructions << " for the " << GetParam().name
+                   << " kernel";
     }
   }
 };
