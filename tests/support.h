@@ -1,6 +1,7 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "aes128.h"
 #include "kernel.h"
 #include "process.h"
 #include "random.h"
@@ -35,6 +37,34 @@ inline std::vector<std::uint16_t> portable_draws(std::uint64_t seed, std::size_t
   kernel::draws_portable(mcpi::keys_for_seed(seed), 0, (count + 7) / 8, draws.data());
   draws.resize(count);
   return draws;
+}
+
+// Round keys under which counter block `block` encrypts to the 16 bytes whose
+// little-endian 16-bit halves are `halves`: the keys of `seed` with the last
+// round key changed, as the cipher only adds that one to its output
+// (FIPS-197, 5.1). The kernels take any round keys, so that a test can put
+// chosen pairs, such as those on the arc, anywhere in a stream.
+inline aes128::RoundKeys keys_giving(std::uint64_t seed, std::uint64_t block,
+                                     const std::array<std::uint16_t, 8>& halves) {
+  aes128::RoundKeys keys = mcpi::keys_for_seed(seed);
+  keys[10] = {};
+  aes128::Block counter{};
+  for (std::size_t i = 0; i < 8; ++i) {
+    counter[i] = static_cast<std::uint8_t>(block >> (8 * i));
+  }
+  const aes128::Block out = aes128::encrypt(keys, counter);
+  for (std::size_t i = 0; i < 8; ++i) {
+    keys[10][2 * i] = static_cast<std::uint8_t>(out[2 * i] ^ (halves[i] & 0xFFU));
+    keys[10][2 * i + 1] = static_cast<std::uint8_t>(out[2 * i + 1] ^ (halves[i] >> 8U));
+  }
+  return keys;
+}
+
+// The hit test as the experiment states it, in doubles, apart from is_hit.
+inline bool is_hit_in_doubles(int r1, int r2) {
+  const double x = r1 / 32767.0;
+  const double y = r2 / 32767.0;
+  return x * x + y * y < 1;
 }
 
 // The lines of a program's output, without their line ends, LF or CR LF.
