@@ -14,14 +14,14 @@ namespace mcpi::cpu {
 // Each flag means the extension's instructions run here as they are: on
 // x86-64 the AVX ones only where the OS also saves their registers on a
 // switch. A flag that no build of this architecture asks for stays false.
-#define MCPI_CPU_FEATURES(X)                                                        \
-  X(aes_ni, "x86-64: AESENC and the other instructions of AES-NI")                 \
-  X(avx, "x86-64: AVX, the VEX encodings")                                         \
-  X(avx2, "x86-64: AVX2, 256-bit integer vectors")                                 \
+#define MCPI_CPU_FEATURES(X)                                                         \
+  X(aes_ni, "x86-64: AESENC and the other instructions of AES-NI")                   \
+  X(avx, "x86-64: AVX, the VEX encodings")                                           \
+  X(avx2, "x86-64: AVX2, 256-bit integer vectors")                                   \
   X(vaes, "x86-64: VAES, AESENC on 256-bit vectors (on 512-bit ones with AVX-512F)") \
-  X(avx512f, "x86-64: AVX-512 Foundation, ZMM and opmask registers")               \
-  X(avx512bw, "x86-64: AVX-512BW, 512-bit instructions on bytes and 16-bit words") \
-  X(neon, "ARM: Advanced SIMD (always there on AArch64)")                          \
+  X(avx512f, "x86-64: AVX-512 Foundation, ZMM and opmask registers")                 \
+  X(avx512bw, "x86-64: AVX-512BW, 512-bit instructions on bytes and 16-bit words")   \
+  X(neon, "ARM: Advanced SIMD (always there on AArch64)")                            \
   X(armv8_aes, "AArch64: AESE and AESMC of the Cryptography Extension")
 
 struct Features {

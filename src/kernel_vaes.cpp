@@ -117,13 +117,14 @@ MCPI_VAES_TARGET std::int32_t trials_vaes(const aes128::RoundKeys& keys, std::ui
 
 // Two blocks in each instruction, where the CPU has VAES and AVX2; its
 // target also lets the compiler use AES-NI.
-extern constinit const Kernel vaes{.name = "vaes",
-                                   .label = "VAES kernel",
-                                   .instructions = "VAES",
-                                   .needs = {.aes_ni = true, .avx = true, .avx2 = true, .vaes = true},
-                                   .rank = 50,
-                                   .draws = draws_vaes,
-                                   .trials = trials_vaes};
+extern constinit const Kernel vaes{
+    .name = "vaes",
+    .label = "VAES kernel",
+    .instructions = "VAES",
+    .needs = {.aes_ni = true, .avx = true, .avx2 = true, .vaes = true},
+    .rank = 50,
+    .draws = draws_vaes,
+    .trials = trials_vaes};
 
 }  // namespace mcpi::kernel
 

@@ -58,10 +58,10 @@ void execute_vaes() {
 // which AgreesWithTheInstructionsRunning sees as runs_here() says.
 void execute_vaes512() {
   __asm__ volatile(
-      "vaesenc %%zmm0, %%zmm0, %%zmm0\n\t"         // VAES on ZMM: AVX-512F
-      "vpmaddwd %%zmm0, %%zmm0, %%zmm0\n\t"        // AVX-512BW
-      "kmovw %%k1, %%eax\n\t"                      // the opmask registers
-      "vextracti128 $1, %%ymm0, %%xmm0\n\t"        // AVX2, as the kernel's sum ends
+      "vaesenc %%zmm0, %%zmm0, %%zmm0\n\t"   // VAES on ZMM: AVX-512F
+      "vpmaddwd %%zmm0, %%zmm0, %%zmm0\n\t"  // AVX-512BW
+      "kmovw %%k1, %%eax\n\t"                // the opmask registers
+      "vextracti128 $1, %%ymm0, %%xmm0\n\t"  // AVX2, as the kernel's sum ends
       "vzeroupper" ::
           : "xmm0", "eax");
 }

@@ -471,17 +471,13 @@ const std::vector<CpuCase> kCpus = {
     {"AVX-512 VAES without CPUID.1:ECX.AVX", Target::x86_64,
      mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf1_ecx, 28)), "aes-ni", "bitsliced"},
     {"AVX-512 VAES without CPUID.7.0:EBX.AVX2", Target::x86_64,
-     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ebx, 5)), "aes-ni",
-     "bitsliced-avx"},
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ebx, 5)), "aes-ni", "bitsliced-avx"},
     {"AVX-512 VAES without CPUID.7.0:EBX.AVX512F", Target::x86_64,
-     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ebx, 16)), "vaes",
-     "bitsliced-avx"},
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ebx, 16)), "vaes", "bitsliced-avx"},
     {"AVX-512 VAES without CPUID.7.0:EBX.AVX512BW", Target::x86_64,
-     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ebx, 30)), "vaes",
-     "bitsliced-avx"},
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ebx, 30)), "vaes", "bitsliced-avx"},
     {"AVX-512 VAES without CPUID.7.0:ECX.VAES", Target::x86_64,
-     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ecx, 9)), "aes-ni",
-     "bitsliced-avx"},
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ecx, 9)), "aes-ni", "bitsliced-avx"},
     {"AVX-512 VAES without XCR0.SSE", Target::x86_64,
      mcpi::cpu::x86_features(without(kAvx512Vaes, Word::xcr0, 1)), "aes-ni", "bitsliced"},
     {"AVX-512 VAES without XCR0.AVX", Target::x86_64,
@@ -505,7 +501,8 @@ const std::vector<CpuCase> kCpus = {
      mcpi::cpu::x86_features(without(kSandyBridge, Word::leaf1_ecx, 25)), "bitsliced-avx",
      "bitsliced-avx"},
     {"Sandy Bridge without AES-NI and CPUID.1:ECX.AVX", Target::x86_64,
-     mcpi::cpu::x86_features(without(without(kSandyBridge, Word::leaf1_ecx, 25), Word::leaf1_ecx, 28)),
+     mcpi::cpu::x86_features(
+         without(without(kSandyBridge, Word::leaf1_ecx, 25), Word::leaf1_ecx, 28)),
      "bitsliced", "bitsliced"},
     {"Cortex-A53 without HWCAP_AES", Target::aarch64,
      mcpi::cpu::aarch64_hwcap_features(0x8FB & ~(std::uint64_t{1} << 3U)), "bitsliced",
@@ -539,9 +536,12 @@ TEST(KernelChoice, TheRuleTakesTheHighestRankedKernelTheCpuRuns) {
     return kernel::Kernel{name, name, "", needs, rank};
   };
   const std::vector<kernel::Kernel> table = {
-      entry("first", {.avx2 = true}, 10), entry("avx", {.avx = true}, 40),
-      entry("plain", {}, 30),           entry("aes", {.aes_ni = true}, 20),
-      entry("plain, later", {}, 30),    entry("neon", {.neon = true}, 50),
+      entry("first", {.avx2 = true}, 10),
+      entry("avx", {.avx = true}, 40),
+      entry("plain", {}, 30),
+      entry("aes", {.aes_ni = true}, 20),
+      entry("plain, later", {}, 30),
+      entry("neon", {.neon = true}, 50),
       entry("low", {}, 5),
   };
   struct Case {

@@ -100,9 +100,8 @@ TEST(WhichKernel, HelpGoesToStandardOutputAndAnArgumentIsRefused) {
 // A full disk, or no standard output at all: one line with the system's
 // reason and status 1, for the name, the list and the help alike.
 TEST(WhichKernel, FailedWriteSaysWhyAndExitsWithStatusOne) {
-  mcpi::testing::expect_failed_writes_say_why(kTool,
-                                              "which-kernel: cannot write: ",
-                                              {{}, {"--list"}, {"--help"}});
+  mcpi::testing::expect_failed_writes_say_why(
+      kTool, "which-kernel: cannot write: ", {{}, {"--list"}, {"--help"}});
 }
 
 }  // namespace
