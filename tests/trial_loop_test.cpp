@@ -228,7 +228,7 @@ TEST_P(KernelTrials, ArcPairsAnywhereInAGroupAreMisses) {
   constexpr std::array<std::uint16_t, 8> kChosen = {0x0000, 0x7FFF, 0xFFFF, 0x8000,
                                                     0x7FFF, 0xFFFF, 0x7FFE, 0x8000};
   constexpr std::size_t kBlocks = 64;
-  for (std::uint64_t block = 0; block < 40; ++block) {
+  for (std::size_t block = 0; block < 40; ++block) {
     const auto keys = mcpi::testing::keys_giving(1797811204, block, kChosen);
     std::vector<std::uint16_t> draws(8 * kBlocks);
     mcpi::kernel::draws_portable(keys, 0, kBlocks, draws.data());
