@@ -16,18 +16,11 @@ namespace mcpi::cpu {
 namespace {
 
 #if defined(__x86_64__) || defined(_M_X64)
-struct Registers {
-  unsigned eax = 0;
-  unsigned ebx = 0;
-  unsigned ecx = 0;
-  unsigned edx = 0;
-};
-
 // CPUID of a leaf and subleaf; all zero where the CPU has no such leaf. Each
 // compiler spells the instruction its own way: this function and xcr0 are
 // the only ones that differ (MSVC's would call __cpuidex and _xgetbv).
-Registers cpuid(unsigned leaf, unsigned subleaf) {
-  Registers r;
+CpuidWords cpuid(unsigned leaf, unsigned subleaf) {
+  CpuidWords r;
 #if defined(__GNUC__) || defined(__clang__)
   if (__get_cpuid_count(leaf, subleaf, &r.eax, &r.ebx, &r.ecx, &r.edx) == 0) {
     return {};
@@ -39,8 +32,8 @@ Registers cpuid(unsigned leaf, unsigned subleaf) {
   return r;
 }
 
-// XCR0, the register states that the OS saves on a switch; to be read only
-// where CPUID reports OSXSAVE, as XGETBV faults elsewhere.
+// XCR0, the register states that the OS saves on a switch; read_x86_registers
+// reads it only where CPUID reports OSXSAVE, as XGETBV faults elsewhere.
 std::uint64_t xcr0() {
 #if defined(__GNUC__) || defined(__clang__)
   unsigned low = 0;
@@ -52,18 +45,7 @@ std::uint64_t xcr0() {
 #endif
 }
 
-Features ask_cpu() {
-  X86Registers r;
-  const Registers leaf1 = cpuid(1, 0);
-  r.leaf1_ecx = leaf1.ecx;
-  const Registers leaf7 = cpuid(7, 0);
-  r.leaf7_ebx = leaf7.ebx;
-  r.leaf7_ecx = leaf7.ecx;
-  if ((leaf1.ecx & x86_bits::kOsxsave) != 0) {
-    r.xcr0 = xcr0();
-  }
-  return x86_features(r);
-}
+Features ask_cpu() { return x86_features(read_x86_registers(cpuid, xcr0)); }
 
 #elif defined(__aarch64__) || defined(__arm__)
 Features ask_cpu() {

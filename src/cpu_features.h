@@ -2,32 +2,56 @@
 // instruction set extensions that some kernel needs, asked at run time.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 namespace mcpi::cpu {
 
+// The features, one row each: the flag's name, the architectures that ask
+// for it and what its instructions are. Each row becomes a flag of Features
+// and a row of kFeatureNames, so that a new feature is one line here.
 // Each flag means the extension's instructions run here as they are: on
 // x86-64 the AVX ones only where the OS also saves their registers on a
-// switch. A flag that no build of this architecture asks stays false.
+// switch. A flag that no build of this architecture asks for stays false.
+#define MCPI_CPU_FEATURES(X)                                                         \
+  X(aes_ni, "x86-64: AESENC and the other instructions of AES-NI")                   \
+  X(avx, "x86-64: AVX, the VEX encodings")                                           \
+  X(avx2, "x86-64: AVX2, 256-bit integer vectors")                                   \
+  X(vaes, "x86-64: VAES, AESENC on 256-bit vectors (on 512-bit ones with AVX-512F)") \
+  X(avx512f, "x86-64: AVX-512 Foundation, ZMM and opmask registers")                 \
+  X(avx512bw, "x86-64: AVX-512BW, 512-bit instructions on bytes and 16-bit words")   \
+  X(neon, "ARM: Advanced SIMD (always there on AArch64)")                            \
+  X(armv8_aes, "AArch64: AESE and AESMC of the Cryptography Extension")
+
 struct Features {
-  bool aes_ni = false;    // x86-64: AESENC and the others of AES-NI
-  bool avx = false;       // x86-64: AVX, the VEX encodings
-  bool avx2 = false;      // x86-64: AVX2, 256-bit integer vectors
-  bool vaes = false;      // x86-64: VAES, AESENC on 256-bit vectors (on 512-bit ones with AVX-512F)
-  bool avx512f = false;   // x86-64: AVX-512 Foundation, ZMM and opmask registers
-  bool avx512bw = false;  // x86-64: AVX-512BW, 512-bit instructions on bytes and 16-bit words
-  bool neon = false;      // ARM: Advanced SIMD (always there on AArch64)
-  bool armv8_aes = false;  // AArch64: AESE and AESMC of the Cryptography Extension
+#define MCPI_FEATURE_FLAG(flag, what) bool flag = false;
+  MCPI_CPU_FEATURES(MCPI_FEATURE_FLAG)
+#undef MCPI_FEATURE_FLAG
 
   friend constexpr bool operator==(const Features&, const Features&) = default;
 };
 
+// A flag of Features by its name, as every printer of features writes it.
+struct FeatureName {
+  bool Features::*flag;
+  std::string_view name;
+};
+
+inline constexpr std::array kFeatureNames = {
+#define MCPI_FEATURE_NAME(flag, what) FeatureName{&Features::flag, #flag},
+    MCPI_CPU_FEATURES(MCPI_FEATURE_NAME)
+#undef MCPI_FEATURE_NAME
+};
+
 // Whether `have` holds every feature of `needs`.
 constexpr bool has_all(const Features& have, const Features& needs) {
-  return (have.aes_ni || !needs.aes_ni) && (have.avx || !needs.avx) && (have.avx2 || !needs.avx2) &&
-         (have.vaes || !needs.vaes) && (have.avx512f || !needs.avx512f) &&
-         (have.avx512bw || !needs.avx512bw) && (have.neon || !needs.neon) &&
-         (have.armv8_aes || !needs.armv8_aes);
+  for (const FeatureName& f : kFeatureNames) {
+    if (needs.*f.flag && !(have.*f.flag)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 // What an x86-64 CPU reports of the features above, as its registers say
@@ -39,6 +63,14 @@ struct X86Registers {
   std::uint32_t leaf7_ebx = 0;
   std::uint32_t leaf7_ecx = 0;
   std::uint64_t xcr0 = 0;
+};
+
+// The words of one CPUID leaf and subleaf.
+struct CpuidWords {
+  std::uint32_t eax = 0;
+  std::uint32_t ebx = 0;
+  std::uint32_t ecx = 0;
+  std::uint32_t edx = 0;
 };
 
 // The bits of those registers that the features rest on.
@@ -72,6 +104,24 @@ constexpr Features x86_features(const X86Registers& r) {
   f.avx512f = f.avx && (r.leaf7_ebx & kAvx512f) != 0 && (saved & kAvx512State) == kAvx512State;
   f.avx512bw = f.avx512f && (r.leaf7_ebx & kAvx512bw) != 0;
   return f;
+}
+
+// The registers above, asked with cpuid(leaf, subleaf) and xgetbv(): XCR0
+// only where CPUID.1:ECX reports OSXSAVE, as XGETBV faults elsewhere (Intel
+// SDM vol. 2C, "XGETBV"). detect() passes the instructions themselves; the
+// tests pass stand-ins that say which were asked.
+template <typename Cpuid, typename Xgetbv>
+constexpr X86Registers read_x86_registers(Cpuid cpuid, Xgetbv xgetbv) {
+  const CpuidWords leaf1 = cpuid(1U, 0U);
+  const CpuidWords leaf7 = cpuid(7U, 0U);
+  X86Registers r;
+  r.leaf1_ecx = leaf1.ecx;
+  r.leaf7_ebx = leaf7.ebx;
+  r.leaf7_ecx = leaf7.ecx;
+  if ((leaf1.ecx & x86_bits::kOsxsave) != 0) {
+    r.xcr0 = xgetbv();
+  }
+  return r;
 }
 
 // The bits of Linux's AT_HWCAP that the ARM features rest on; the same bit

@@ -40,7 +40,7 @@ std::span<const Kernel> built() {
 
 bool runs_here(const Kernel& kernel) { return cpu::has_all(cpu::detect(), kernel.needs); }
 
-const Kernel& choose(const cpu::Features& cpu, std::span<const Kernel> kernels) {
+const Kernel& choose(cpu::Features cpu, std::span<const Kernel> kernels) {
   const Kernel* chosen = nullptr;
   for (const Kernel& k : kernels) {
     if (cpu::has_all(cpu, k.needs) && (chosen == nullptr || k.rank >= chosen->rank)) {
@@ -52,13 +52,15 @@ const Kernel& choose(const cpu::Features& cpu, std::span<const Kernel> kernels) 
 
 const Kernel& fastest() {
   // Asking the CPU is slow (a trap in a virtual machine), so it is asked
-  // once, and safely so should two threads ask at once.
-  static const Kernel& chosen = choose(cpu::detect(), built());
-  return chosen;
+  // once, and safely so should two threads ask at once. A pointer, as a
+  // reference bound to the result of a call with temporary arguments is
+  // what GCC's -Wdangling-reference warns of, even where it is safe.
+  static const Kernel* const chosen = &choose(cpu::detect(), built());
+  return *chosen;
 }
 
 void draw_blocks(BlockCounter& at, std::size_t count, std::uint16_t* out) {
-  fastest().draws(at.keys, at.next, count, out);
+  at.kernel->draws(at.keys, at.next, count, out);
   at.next += count;
 }
 
@@ -69,7 +71,7 @@ std::int32_t trial_blocks(BlockCounter& at, std::size_t blocks) {
                  static_cast<unsigned long long>(kMaxTrialBlocks));
     std::abort();
   }
-  const std::int32_t hits = fastest().trials(at.keys, at.next, blocks);
+  const std::int32_t hits = at.kernel->trials(at.keys, at.next, blocks);
   at.next += blocks;
   return hits;
 }

@@ -10,8 +10,9 @@
 //           kMaxTrialBlocks blocks, which trial_blocks() checks before it
 //           calls one, so that the count fits in int32_t
 //
-// Each kernel file describes its kernel in one entry: its name, what it needs
-// of the CPU, its rank and its two functions. kernel_portable.cpp is the
+// Each kernel file describes its kernel in one entry: its name, its label and
+// the name of its instructions, what it needs of the CPU, its rank and its
+// two functions; which-kernel --list prints the entries for the tools. kernel_portable.cpp is the
 // reference, plain C++ for any CPU; kernel_bitsliced.cpp serves CPUs without
 // AES instructions, in vector registers; kernel_aes_ni.cpp, kernel_vaes.cpp,
 // kernel_vaes512.cpp and kernel_armv8.cpp use the AES instructions of their
@@ -60,7 +61,11 @@ using TrialsFunction = std::int32_t(const aes128::RoundKeys& keys, std::uint64_t
                                     std::size_t blocks);
 
 struct Kernel {
-  std::string_view name;
+  std::string_view name;  // as which-kernel prints it and the tests are named: "vaes512"
+  // As the docs and the tools' tables say it: "512-bit VAES kernel".
+  std::string_view label;
+  // The instructions it is written in, as people know them: "AVX-512 VAES".
+  std::string_view instructions;
   cpu::Features needs;  // what the CPU must have to run it
   // Its speed among the kernels of its architecture: of those a CPU runs,
   // the program takes the highest-ranked.
@@ -83,20 +88,22 @@ bool runs_here(const Kernel& kernel);
 // The kernel the program takes on a CPU with these features: the
 // highest-ranked of `kernels` whose needs the CPU has (the last of equals),
 // or the first where none has them.
-const Kernel& choose(const cpu::Features& cpu, std::span<const Kernel> kernels);
+const Kernel& choose(cpu::Features cpu, std::span<const Kernel> kernels);
 
 // choose() on this CPU and built(), asked on first use.
 const Kernel& fastest();
 
 // The round keys of one seed's stream and its next counter block: what a
-// kernel works from, moved on by the blocks it encrypts.
+// kernel works from, moved on by the blocks it encrypts; and the kernel that
+// encrypts them, the fastest one unless a test or a tool sets another.
 struct BlockCounter {
   aes128::RoundKeys keys;
   std::uint64_t next = 0;
+  const Kernel* kernel = &fastest();
 };
 
-// The one place the program calls a kernel: the fastest one's draws of the
-// next `count` blocks, and its hits of the trials of the next `blocks`
+// The one place the program calls a kernel: the counter's kernel's draws of
+// the next `count` blocks, and its hits of the trials of the next `blocks`
 // blocks, each moving `at` past them. More blocks than a count holds
 // (kMaxTrialBlocks) are a caller's fault: the program stops there, with a
 // line naming the function and the count, rather than return a count that

@@ -92,8 +92,14 @@ MCPI_AES_NI_TARGET std::int32_t trials_aes_ni(const aes128::RoundKeys& keys, std
   return _mm_cvtsi128_si32(hits);
 }
 
-// One block an instruction: the fastest where VAES is missing.
-extern constinit const Kernel aes_ni{"aes-ni", {.aes_ni = true}, 40, draws_aes_ni, trials_aes_ni};
+// One block in each instruction: the fastest where VAES is missing.
+extern constinit const Kernel aes_ni{.name = "aes-ni",
+                                     .label = "AES-NI kernel",
+                                     .instructions = "AES-NI",
+                                     .needs = {.aes_ni = true},
+                                     .rank = 40,
+                                     .draws = draws_aes_ni,
+                                     .trials = trials_aes_ni};
 
 }  // namespace mcpi::kernel
 

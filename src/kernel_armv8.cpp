@@ -104,8 +104,13 @@ MCPI_ARMV8_TARGET std::int32_t trials_armv8(const aes128::RoundKeys& keys, std::
 }
 
 // The fastest on AArch64, where the CPU has the Cryptography Extension.
-extern constinit const Kernel armv8_aes{
-    "armv8-aes", {.neon = true, .armv8_aes = true}, 40, draws_armv8, trials_armv8};
+extern constinit const Kernel armv8_aes{.name = "armv8-aes",
+                                        .label = "ARMv8 kernel",
+                                        .instructions = "ARMv8 AES",
+                                        .needs = {.neon = true, .armv8_aes = true},
+                                        .rank = 40,
+                                        .draws = draws_armv8,
+                                        .trials = trials_armv8};
 
 }  // namespace mcpi::kernel
 

@@ -17,6 +17,7 @@
 //   this file              the loop over groups and the entry points
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "kernel.h"
 
@@ -147,16 +148,41 @@ constexpr int kBitslicedRank = 20;
 #else
 constexpr int kBitslicedRank = 5;
 #endif
-#if defined(__arm__) && !defined(__ARM_NEON)
-extern constinit const Kernel bitsliced{
-    "bitsliced-neon", {.neon = true}, kBitslicedRank, draws_bitsliced, trials_bitsliced};
+// The vector instructions the generic vector types become here.
+#if defined(__SSE2__)
+constexpr std::string_view kBitslicedInstructions = "SSE2";
+#elif defined(__arm__) || defined(__ARM_NEON)
+constexpr std::string_view kBitslicedInstructions = "NEON";
+#elif defined(__wasm_simd128__)
+constexpr std::string_view kBitslicedInstructions = "SIMD128";
 #else
-extern constinit const Kernel bitsliced{
-    "bitsliced", {}, kBitslicedRank, draws_bitsliced, trials_bitsliced};
+constexpr std::string_view kBitslicedInstructions = "generic vectors";
+#endif
+#if defined(__arm__) && !defined(__ARM_NEON)
+extern constinit const Kernel bitsliced{.name = "bitsliced-neon",
+                                        .label = "bitsliced kernel on NEON",
+                                        .instructions = kBitslicedInstructions,
+                                        .needs = {.neon = true},
+                                        .rank = kBitslicedRank,
+                                        .draws = draws_bitsliced,
+                                        .trials = trials_bitsliced};
+#else
+extern constinit const Kernel bitsliced{.name = "bitsliced",
+                                        .label = "bitsliced kernel",
+                                        .instructions = kBitslicedInstructions,
+                                        .needs = {},
+                                        .rank = kBitslicedRank,
+                                        .draws = draws_bitsliced,
+                                        .trials = trials_bitsliced};
 #endif
 #if defined(MCPI_HAVE_BITSLICED_AVX)
-extern constinit const Kernel bitsliced_avx{
-    "bitsliced-avx", {.avx = true}, 30, draws_bitsliced_avx, trials_bitsliced_avx};
+extern constinit const Kernel bitsliced_avx{.name = "bitsliced-avx",
+                                            .label = "bitsliced kernel, AVX form",
+                                            .instructions = "AVX",
+                                            .needs = {.avx = true},
+                                            .rank = 30,
+                                            .draws = draws_bitsliced_avx,
+                                            .trials = trials_bitsliced_avx};
 #else
 extern constinit const Kernel bitsliced_avx{};  // x86-64 alone
 #endif

@@ -30,6 +30,12 @@ std::int32_t trials_portable(const aes128::RoundKeys& keys, std::uint64_t first,
 }
 
 // Every CPU runs it; every other kernel outranks it where it is faster.
-extern constinit const Kernel portable{"portable", {}, 10, draws_portable, trials_portable};
+extern constinit const Kernel portable{.name = "portable",
+                                       .label = "portable kernel",
+                                       .instructions = "plain C++",
+                                       .needs = {},
+                                       .rank = 10,
+                                       .draws = draws_portable,
+                                       .trials = trials_portable};
 
 }  // namespace mcpi::kernel

@@ -115,9 +115,16 @@ MCPI_VAES_TARGET std::int32_t trials_vaes(const aes128::RoundKeys& keys, std::ui
   return _mm_cvtsi128_si32(sum);
 }
 
-// Two blocks an instruction, where the CPU has VAES and AVX2.
+// Two blocks in each instruction, where the CPU has VAES and AVX2; its
+// target also lets the compiler use AES-NI.
 extern constinit const Kernel vaes{
-    "vaes", {.aes_ni = true, .avx2 = true, .vaes = true}, 50, draws_vaes, trials_vaes};
+    .name = "vaes",
+    .label = "VAES kernel",
+    .instructions = "VAES",
+    .needs = {.aes_ni = true, .avx = true, .avx2 = true, .vaes = true},
+    .rank = 50,
+    .draws = draws_vaes,
+    .trials = trials_vaes};
 
 }  // namespace mcpi::kernel
 

@@ -158,14 +158,20 @@ MCPI_VAES512_TARGET std::int32_t trials_vaes512(const aes128::RoundKeys& keys, s
 }
 
 #if !defined(MCPI_VAES512_ON_SIMDE)
-// Four blocks an instruction, where the CPU has AVX-512F, AVX-512BW and VAES
-// and the OS saves the ZMM state: ranked above the 256-bit VAES kernel, as
-// LLVM's models have it faster on every CPU that has both (docs/avx512.md).
-extern constinit const Kernel vaes512{"vaes512",
-                                      {.vaes = true, .avx512f = true, .avx512bw = true},
-                                      60,
-                                      draws_vaes512,
-                                      trials_vaes512};
+// Four blocks in each instruction, where the CPU has AVX-512F, AVX-512BW and
+// VAES and the OS saves the ZMM state; AVX2 too, as the sum of the counts
+// ends in VEX instructions on YMM registers (VEXTRACTI128, VINSERTI128) and
+// AVX-512F lets the compiler use any of AVX2's. Ranked above the 256-bit
+// VAES kernel, as LLVM's models have it faster on every CPU that has both
+// (docs/avx512.md).
+extern constinit const Kernel vaes512{
+    .name = "vaes512",
+    .label = "512-bit VAES kernel",
+    .instructions = "AVX-512 VAES",
+    .needs = {.avx = true, .avx2 = true, .vaes = true, .avx512f = true, .avx512bw = true},
+    .rank = 60,
+    .draws = draws_vaes512,
+    .trials = trials_vaes512};
 #endif
 
 }  // namespace MCPI_VAES512_NAMESPACE

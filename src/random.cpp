@@ -14,7 +14,9 @@ void read_ahead(Stream& stream) {
 
 }  // namespace
 
-void srand(Stream& stream, std::uint64_t seed) { stream = {{keys_for_seed(seed)}}; }
+void srand(Stream& stream, std::uint64_t seed) {
+  stream = {{keys_for_seed(seed), 0, stream.blocks.kernel}};
+}
 
 int rand(Stream& stream) {
   if (stream.used == stream.filled) {

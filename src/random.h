@@ -85,7 +85,7 @@ struct Stream {
   std::size_t used = 0;
 };
 
-// Restarts the stream at the first draw of the given seed.
+// Restarts the stream at the first draw of the given seed, on the same kernel.
 void srand(Stream& stream, std::uint64_t seed);
 
 // The stream's next draw, from 0 to kRandMax inclusive.

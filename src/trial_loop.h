@@ -10,9 +10,10 @@ namespace mcpi {
 
 // The trial loop: runs the given number of trials on the stream, two draws
 // each (first x, then y), and returns the number of hits. Where the stream
-// stands on a block boundary it hands whole blocks to the fastest kernel
-// (kernel.h), which tests four trials a block at once, at most
-// kBlocksPerKernelCall blocks a call; otherwise it runs run_trials_plain.
+// stands on a block boundary it hands whole blocks to the stream's kernel
+// (the fastest one, unless a test sets another; kernel.h), which tests the
+// four trials of each block at once, at most kBlocksPerKernelCall blocks in
+// each call; otherwise it runs run_trials_plain.
 // Both give the same count and leave the stream after the trials' draws.
 //
 // A count below zero is a caller's fault: both functions then stop the

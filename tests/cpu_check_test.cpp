@@ -24,7 +24,9 @@
 #include <string_view>
 #include <vector>
 
+#include "cpu_features.h"
 #include "kernel.h"
+#include "support.h"  // PrintTo of Features
 
 #if !defined(_WIN32)
 #include <sys/resource.h>
@@ -59,6 +61,7 @@ void execute_vaes512() {
       "vaesenc %%zmm0, %%zmm0, %%zmm0\n\t"   // VAES on ZMM: AVX-512F
       "vpmaddwd %%zmm0, %%zmm0, %%zmm0\n\t"  // AVX-512BW
       "kmovw %%k1, %%eax\n\t"                // the opmask registers
+      "vextracti128 $1, %%ymm0, %%xmm0\n\t"  // AVX2, as the kernel's sum ends
       "vzeroupper" ::
           : "xmm0", "eax");
 }
@@ -71,30 +74,41 @@ void execute_armv8_aes() {
 #endif
 
 // What witnesses that a CPU runs a kernel: the instructions a child process
-// executes (none for a kernel that every CPU of the architecture runs), and
-// the features Linux names for them in /proc/cpuinfo. No CPU model of qemu
-// has AVX-512, so every model run sees the 512-bit VAES kernel's fault.
+// executes (none for a kernel that every CPU of the architecture runs), the
+// features those instructions need as the manuals name them (Intel SDM vol.
+// 2, each instruction's "CPUID Feature Flag"; Arm ARM), and the names Linux
+// gives those features in /proc/cpuinfo. The instructions are one of each
+// extension that the kernel's target lets the compiler use. No CPU model of
+// qemu has AVX-512, so every model run sees the 512-bit VAES kernel's fault.
 struct Witness {
   std::string_view kernel;
   void (*execute)();
+  mcpi::cpu::Features needs;
   std::vector<std::string> cpuinfo_features;
 };
 
 const std::vector<Witness> kWitnesses = {
-    {"portable", nullptr, {}},
+    {"portable", nullptr, {}, {}},
 #if defined(__x86_64__) || defined(_M_X64)
-    {"bitsliced", nullptr, {}},  // SSE2, in every x86-64 CPU
-    {"bitsliced-avx", execute_avx, {"avx"}},
-    {"aes-ni", execute_aes_ni, {"aes"}},
-    {"vaes", execute_vaes, {"aes", "avx", "avx2", "vaes"}},  // VEX: AVX too
-    {"vaes512", execute_vaes512, {"avx512f", "avx512bw", "vaes"}},
+    {"bitsliced", nullptr, {}, {}},  // SSE2, in every x86-64 CPU
+    {"bitsliced-avx", execute_avx, {.avx = true}, {"avx"}},
+    {"aes-ni", execute_aes_ni, {.aes_ni = true}, {"aes"}},
+    // VEX encodings: AVX too.
+    {"vaes",
+     execute_vaes,
+     {.aes_ni = true, .avx = true, .avx2 = true, .vaes = true},
+     {"aes", "avx", "avx2", "vaes"}},
+    {"vaes512",
+     execute_vaes512,
+     {.avx = true, .avx2 = true, .vaes = true, .avx512f = true, .avx512bw = true},
+     {"avx", "avx2", "avx512f", "avx512bw", "vaes"}},
 #elif defined(__arm__) && !defined(__ARM_NEON)
-    {"bitsliced-neon", execute_neon, {"neon"}},
+    {"bitsliced-neon", execute_neon, {.neon = true}, {"neon"}},
 #elif defined(__aarch64__)
-    {"bitsliced", nullptr, {"asimd"}},  // NEON, in every AArch64 CPU
-    {"armv8-aes", execute_armv8_aes, {"aes"}},
+    {"bitsliced", nullptr, {}, {"asimd"}},  // NEON, in every AArch64 CPU
+    {"armv8-aes", execute_armv8_aes, {.neon = true, .armv8_aes = true}, {"asimd", "aes"}},
 #else
-    {"bitsliced", nullptr, {}},
+    {"bitsliced", nullptr, {}, {}},
 #endif
 };
 
@@ -137,10 +151,17 @@ bool died_of_an_illegal_instruction(int status) {
 }
 #endif
 
-// Every kernel has a witness: a new one needs its own here.
-TEST(KernelCpuCheck, EveryKernelHasAWitness) {
+// Every kernel has a witness (a new one needs its own here), and its entry
+// needs exactly what its witness's instructions need: an entry that forgets
+// a need would let a CPU without it take the kernel and fault.
+TEST(KernelCpuCheck, EveryKernelNeedsWhatItsWitnessInstructionsNeed) {
   for (const kernel::Kernel& k : kernel::built()) {
-    EXPECT_NE(witness_of(k.name), nullptr) << k.name;
+    const Witness* w = witness_of(k.name);
+    if (w == nullptr) {
+      ADD_FAILURE() << k.name << " has no witness";
+      continue;
+    }
+    EXPECT_EQ(k.needs, w->needs) << k.name;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "cpu_features.h"
@@ -172,6 +173,131 @@ TEST(CpuFeatures, X86RegistersGiveTheFeaturesTheInstructionsNeed) {
   }
 }
 
+// The words of X86Registers, and a copy of registers with one bit of one
+// word cleared.
+enum class Word { leaf1_ecx, leaf7_ebx, leaf7_ecx, xcr0 };
+
+X86Registers without(X86Registers r, Word word, unsigned bit) {
+  switch (word) {
+    case Word::leaf1_ecx:
+      r.leaf1_ecx &= ~(1U << bit);
+      break;
+    case Word::leaf7_ebx:
+      r.leaf7_ebx &= ~(1U << bit);
+      break;
+    case Word::leaf7_ecx:
+      r.leaf7_ecx &= ~(1U << bit);
+      break;
+    case Word::xcr0:
+      r.xcr0 &= ~(std::uint64_t{1} << bit);
+      break;
+  }
+  return r;
+}
+
+// Each bit that a feature rests on, and the features lost without it, from
+// the manuals (Intel SDM vol. 2A, "CPUID"; vol. 1, 13.3 and 15.2), written
+// here apart from cpu_features.h's own bits.
+struct ReadBit {
+  const char* what;
+  Word word;
+  unsigned bit;
+  Features lost;
+};
+
+constexpr Features kOnVectorRegisters = {
+    .avx = true, .avx2 = true, .vaes = true, .avx512f = true, .avx512bw = true};
+constexpr Features kOnZmmRegisters = {.avx512f = true, .avx512bw = true};
+
+const std::vector<ReadBit> kReadBits = {
+    {"CPUID.1:ECX.AES", Word::leaf1_ecx, 25, {.aes_ni = true}},
+    {"CPUID.1:ECX.OSXSAVE", Word::leaf1_ecx, 27, kOnVectorRegisters},
+    {"CPUID.1:ECX.AVX", Word::leaf1_ecx, 28, kOnVectorRegisters},
+    {"CPUID.7.0:EBX.AVX2", Word::leaf7_ebx, 5, {.avx2 = true}},
+    {"CPUID.7.0:EBX.AVX512F", Word::leaf7_ebx, 16, kOnZmmRegisters},
+    {"CPUID.7.0:EBX.AVX512BW", Word::leaf7_ebx, 30, {.avx512bw = true}},
+    {"CPUID.7.0:ECX.VAES", Word::leaf7_ecx, 9, {.vaes = true}},
+    {"XCR0.SSE", Word::xcr0, 1, kOnVectorRegisters},
+    {"XCR0.AVX", Word::xcr0, 2, kOnVectorRegisters},
+    {"XCR0.opmask", Word::xcr0, 5, kOnZmmRegisters},
+    {"XCR0.ZMM_Hi256", Word::xcr0, 6, kOnZmmRegisters},
+    {"XCR0.Hi16_ZMM", Word::xcr0, 7, kOnZmmRegisters},
+};
+
+Features minus(Features f, const Features& lost) {
+  f.aes_ni = f.aes_ni && !lost.aes_ni;
+  f.avx = f.avx && !lost.avx;
+  f.avx2 = f.avx2 && !lost.avx2;
+  f.vaes = f.vaes && !lost.vaes;
+  f.avx512f = f.avx512f && !lost.avx512f;
+  f.avx512bw = f.avx512bw && !lost.avx512bw;
+  return f;
+}
+
+// Every bit of every word cleared alone from words with all bits set: a
+// feature that rests on a bit loses it, and no other bit takes anything
+// away, so that a feature read from a neighbouring bit, or from one bit too
+// few, shows. The same bits cleared from a real CPU's words, whose
+// neighbouring bits are not all set.
+TEST(CpuFeatures, EachBitClearedAloneTakesAwayWhatRestsOnIt) {
+  constexpr Features kAll = {
+      .aes_ni = true, .avx = true, .avx2 = true, .vaes = true, .avx512f = true, .avx512bw = true};
+  constexpr X86Registers kAllBits = {~0U, ~0U, ~0U, ~std::uint64_t{0}};
+  ASSERT_EQ(mcpi::cpu::x86_features(kAllBits), kAll);
+  for (const Word word : {Word::leaf1_ecx, Word::leaf7_ebx, Word::leaf7_ecx, Word::xcr0}) {
+    const unsigned bits = word == Word::xcr0 ? 64 : 32;
+    for (unsigned bit = 0; bit < bits; ++bit) {
+      Features expected = kAll;
+      const char* what = "a bit no feature rests on";
+      for (const ReadBit& read : kReadBits) {
+        if (read.word == word && read.bit == bit) {
+          expected = minus(kAll, read.lost);
+          what = read.what;
+        }
+      }
+      EXPECT_EQ(mcpi::cpu::x86_features(without(kAllBits, word, bit)), expected)
+          << "word " << static_cast<int>(word) << ", bit " << bit << " (" << what << ") cleared";
+    }
+  }
+  ASSERT_EQ(mcpi::cpu::x86_features(kAvx512Vaes), kAll);
+  for (const ReadBit& read : kReadBits) {
+    EXPECT_EQ(mcpi::cpu::x86_features(without(kAvx512Vaes, read.word, read.bit)),
+              minus(kAll, read.lost))
+        << "AVX-512 VAES without " << read.what;
+  }
+}
+
+// XGETBV faults where CPUID reports no OSXSAVE (qemu64 has none), so XCR0
+// is asked only where it does; the words come from leaves 1 and 7.0 alone.
+// Stand-ins for the instructions say what was asked.
+TEST(CpuFeatures, XcrZeroIsAskedOnlyWhereCpuidReportsOsxsave) {
+  using mcpi::cpu::CpuidWords;
+  for (const bool osxsave : {false, true}) {
+    int xgetbv_calls = 0;
+    const auto cpuid = [osxsave](unsigned leaf, unsigned subleaf) {
+      if (leaf == 1 && subleaf == 0) {
+        // Sandy Bridge's, with OSXSAVE (bit 27) or without it.
+        constexpr std::uint32_t kEcx = 0x9E982203;
+        return CpuidWords{1, 2, osxsave ? kEcx : kEcx & ~(1U << 27U), 3};
+      }
+      if (leaf == 7 && subleaf == 0) {
+        return CpuidWords{4, 0x219C07AB, 0x0040069C, 5};
+      }
+      return CpuidWords{~0U, ~0U, ~0U, ~0U};  // a leaf that no feature rests on
+    };
+    const auto xgetbv = [&xgetbv_calls] {
+      ++xgetbv_calls;
+      return std::uint64_t{0x207};
+    };
+    const X86Registers r = mcpi::cpu::read_x86_registers(cpuid, xgetbv);
+    EXPECT_EQ(xgetbv_calls, osxsave ? 1 : 0) << "OSXSAVE " << osxsave;
+    EXPECT_EQ(r.xcr0, osxsave ? 0x207U : 0U) << "OSXSAVE " << osxsave;
+    EXPECT_EQ(r.leaf1_ecx, osxsave ? 0x9E982203U : 0x9E982203U & ~(1U << 27U));
+    EXPECT_EQ(r.leaf7_ebx, 0x219C07ABU);
+    EXPECT_EQ(r.leaf7_ecx, 0x0040069CU);
+  }
+}
+
 // The features an ARM Linux's AT_HWCAP word gives: the words that qemu-user's
 // CPU models get from Linux (read with getauxval under qemu 7.2), and ones
 // that tell apart the bits qemu's models always set together: every one of
@@ -212,6 +338,45 @@ TEST(CpuFeatures, HwcapWordsGiveTheArmFeatures) {
   };
   for (const Case& c : arm) {
     EXPECT_EQ(mcpi::cpu::arm_hwcap_features(c.hwcap), c.features) << "32-bit ARM: " << c.what;
+  }
+}
+
+// Every bit of the AT_HWCAP word cleared alone from a word with all bits
+// set, and set alone in a word of none: only the bit of a feature gives it,
+// on each architecture its own (the kernel's arch/arm64 and arch/arm
+// uapi/asm/hwcap.h: HWCAP_ASIMD 1, HWCAP_AES 3; HWCAP_NEON 12).
+TEST(CpuFeatures, EachHwcapBitAloneGivesOnlyItsFeature) {
+  struct Arch {
+    const char* name;
+    Features (*features)(std::uint64_t);
+    std::vector<std::pair<unsigned, Features>> bits;
+  };
+  const std::vector<Arch> arches = {
+      {"AArch64",
+       mcpi::cpu::aarch64_hwcap_features,
+       {{1, {.neon = true}}, {3, {.armv8_aes = true}}}},
+      {"32-bit ARM", mcpi::cpu::arm_hwcap_features, {{12, {.neon = true}}}},
+  };
+  for (const Arch& arch : arches) {
+    Features all;
+    for (const auto& [bit, feature] : arch.bits) {
+      all.neon = all.neon || feature.neon;
+      all.armv8_aes = all.armv8_aes || feature.armv8_aes;
+    }
+    for (unsigned bit = 0; bit < 64; ++bit) {
+      const std::uint64_t one = std::uint64_t{1} << bit;
+      Features alone;
+      Features others = all;
+      for (const auto& [feature_bit, feature] : arch.bits) {
+        if (feature_bit == bit) {
+          alone = feature;
+          others.neon = others.neon && !feature.neon;
+          others.armv8_aes = others.armv8_aes && !feature.armv8_aes;
+        }
+      }
+      EXPECT_EQ(arch.features(one), alone) << arch.name << ": bit " << bit << " alone";
+      EXPECT_EQ(arch.features(~one), others) << arch.name << ": every bit but " << bit;
+    }
   }
 }
 
@@ -294,6 +459,56 @@ const std::vector<CpuCase> kCpus = {
      "portable",
      "portable"},
     {"any CPU, for a compiler without vector types", Target::plain_cxx, {}, "portable", "portable"},
+    // One bit apart from a real CPU: each bit that a need of the kernel the
+    // CPU takes rests on, cleared alone, gives the kernel that then runs,
+    // so that an entry which forgets a need, or a need read from a
+    // neighbouring bit, shows.
+    {"AVX-512 VAES without CPUID.1:ECX.AES", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf1_ecx, 25)), "vaes512",
+     "bitsliced-avx"},
+    {"AVX-512 VAES without CPUID.1:ECX.OSXSAVE", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf1_ecx, 27)), "aes-ni", "bitsliced"},
+    {"AVX-512 VAES without CPUID.1:ECX.AVX", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf1_ecx, 28)), "aes-ni", "bitsliced"},
+    {"AVX-512 VAES without CPUID.7.0:EBX.AVX2", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ebx, 5)), "aes-ni", "bitsliced-avx"},
+    {"AVX-512 VAES without CPUID.7.0:EBX.AVX512F", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ebx, 16)), "vaes", "bitsliced-avx"},
+    {"AVX-512 VAES without CPUID.7.0:EBX.AVX512BW", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ebx, 30)), "vaes", "bitsliced-avx"},
+    {"AVX-512 VAES without CPUID.7.0:ECX.VAES", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::leaf7_ecx, 9)), "aes-ni", "bitsliced-avx"},
+    {"AVX-512 VAES without XCR0.SSE", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::xcr0, 1)), "aes-ni", "bitsliced"},
+    {"AVX-512 VAES without XCR0.AVX", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::xcr0, 2)), "aes-ni", "bitsliced"},
+    {"AVX-512 VAES without XCR0.opmask", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::xcr0, 5)), "vaes", "bitsliced-avx"},
+    {"AVX-512 VAES without XCR0.ZMM_Hi256", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::xcr0, 6)), "vaes", "bitsliced-avx"},
+    {"AVX-512 VAES without XCR0.Hi16_ZMM", Target::x86_64,
+     mcpi::cpu::x86_features(without(kAvx512Vaes, Word::xcr0, 7)), "vaes", "bitsliced-avx"},
+    {"Zen 3 without CPUID.1:ECX.AES", Target::x86_64,
+     mcpi::cpu::x86_features(without(kZen3, Word::leaf1_ecx, 25)), "bitsliced-avx",
+     "bitsliced-avx"},
+    {"Zen 3 without CPUID.1:ECX.AVX", Target::x86_64,
+     mcpi::cpu::x86_features(without(kZen3, Word::leaf1_ecx, 28)), "aes-ni", "bitsliced"},
+    {"Zen 3 without CPUID.7.0:EBX.AVX2", Target::x86_64,
+     mcpi::cpu::x86_features(without(kZen3, Word::leaf7_ebx, 5)), "aes-ni", "bitsliced-avx"},
+    {"Zen 3 without CPUID.7.0:ECX.VAES", Target::x86_64,
+     mcpi::cpu::x86_features(without(kZen3, Word::leaf7_ecx, 9)), "aes-ni", "bitsliced-avx"},
+    {"Sandy Bridge without CPUID.1:ECX.AES", Target::x86_64,
+     mcpi::cpu::x86_features(without(kSandyBridge, Word::leaf1_ecx, 25)), "bitsliced-avx",
+     "bitsliced-avx"},
+    {"Sandy Bridge without AES-NI and CPUID.1:ECX.AVX", Target::x86_64,
+     mcpi::cpu::x86_features(
+         without(without(kSandyBridge, Word::leaf1_ecx, 25), Word::leaf1_ecx, 28)),
+     "bitsliced", "bitsliced"},
+    {"Cortex-A53 without HWCAP_AES", Target::aarch64,
+     mcpi::cpu::aarch64_hwcap_features(0x8FB & ~(std::uint64_t{1} << 3U)), "bitsliced",
+     "bitsliced"},
+    {"Cortex-A15 without HWCAP_NEON", Target::arm,
+     mcpi::cpu::arm_hwcap_features(0x1FB8D7 & ~(std::uint64_t{1} << 12U)), "portable", "portable"},
 };
 
 TEST(KernelChoice, EachCpuGetsTheFastestKernelItRuns) {
@@ -311,6 +526,50 @@ TEST(KernelChoice, EachCpuGetsTheFastestKernelItRuns) {
         << c.cpu;
   }
   EXPECT_TRUE(any) << "no CPU of this build's target in the table";
+}
+
+// The rule on a table of its own, out of rank order and with two kernels of
+// equal rank, so that neither a kernel's place in the table nor the first of
+// equals can stand in for its rank.
+TEST(KernelChoice, TheRuleTakesTheHighestRankedKernelTheCpuRuns) {
+  const auto entry = [](const char* name, Features needs, int rank) {
+    return kernel::Kernel{name, name, "", needs, rank};
+  };
+  const std::vector<kernel::Kernel> table = {
+      entry("first", {.avx2 = true}, 10),
+      entry("avx", {.avx = true}, 40),
+      entry("plain", {}, 30),
+      entry("aes", {.aes_ni = true}, 20),
+      entry("plain, later", {}, 30),
+      entry("neon", {.neon = true}, 50),
+      entry("low", {}, 5),
+  };
+  struct Case {
+    Features cpu;
+    const char* kernel;
+  };
+  for (const Case& c : std::vector<Case>{{{}, "plain, later"},
+                                         {{.avx = true}, "avx"},
+                                         {{.aes_ni = true}, "plain, later"},
+                                         {{.avx = true, .neon = true}, "neon"},
+                                         {{.avx2 = true}, "plain, later"}}) {
+    EXPECT_EQ(kernel::choose(c.cpu, table).name, c.kernel) << ::testing::PrintToString(c.cpu);
+  }
+  const std::vector<kernel::Kernel> none_runs = {entry("first", {.avx = true}, 10),
+                                                 entry("aes", {.aes_ni = true}, 20)};
+  EXPECT_EQ(kernel::choose({}, none_runs).name, "first");
+}
+
+// A kernel that needs all another needs and more is taken only where it
+// ranks above that one, or never.
+TEST(KernelChoice, AKernelThatNeedsMoreRanksHigher) {
+  for (const kernel::Kernel& more : kernel::built()) {
+    for (const kernel::Kernel& less : kernel::built()) {
+      if (mcpi::cpu::has_all(more.needs, less.needs) && !(more.needs == less.needs)) {
+        EXPECT_GT(more.rank, less.rank) << more.name << " needs all that " << less.name << " needs";
+      }
+    }
+  }
 }
 
 // The program's choice is the rule's on what this CPU reports, and stays.

@@ -41,7 +41,37 @@ INSTANTIATE_TEST_SUITE_P(HitCounts, ResultReport,
                                         "Dokladnosc: 0.000354491\n"
                                         "Blad obliczen: -7.34641e-06\n"
                                         "OK.\n"},
-                             // 4 * H / N is the decimal 3.141595, whose double lies just above it.
+                             // Counts where the order of the operations decides the last
+                             // digit, as the double of the exact value lies on one side of a
+                             // decimal half and that of another order on the other. The
+                             // share: H / N * 100 would print 78.5397.
+                             ReportCase{78539650,
+                                        "Liczba trafien: 78539650 (78.5396%)\n"
+                                        "Wynik obliczen Pi = 3.14159\n"
+                                        "Dokladnosc: 0.00035449\n"
+                                        "Blad obliczen: 6.65359e-06\n"
+                                        "OK.\n"},
+                             // H * (100 / N) would print 78.5399.
+                             ReportCase{78539950,
+                                        "Liczba trafien: 78539950 (78.54%)\n"
+                                        "Wynik obliczen Pi = 3.1416\n"
+                                        "Dokladnosc: 0.000354491\n"
+                                        "Blad obliczen: -5.34641e-06\n"
+                                        "OK.\n"},
+                             // The estimate: H * (4 / N) would print 3.14162.
+                             ReportCase{78540375,
+                                        "Liczba trafien: 78540375 (78.5404%)\n"
+                                        "Wynik obliczen Pi = 3.14161\n"
+                                        "Dokladnosc: 0.000354492\n"
+                                        "Blad obliczen: -2.23464e-05\n"
+                                        "OK.\n"},
+                             // 4 * H / N is the decimal 3.141595, whose double lies just above
+                             // it; the estimate taken from the share, (100 * H / N) / 25,
+                             // would print 3.14159. No order of the accuracy's or the error's
+                             // operations (sqrt(H) * (4 / N), 4 * sqrt(H / N) / sqrt(N),
+                             // (pi * N - 4 * H) / N, ...) prints another digit for any count
+                             // from 0 to N; report_search.py compares every line of a range of
+                             // counts with a computation of its own.
                              ReportCase{78539875,
                                         "Liczba trafien: 78539875 (78.5399%)\n"
                                         "Wynik obliczen Pi = 3.1416\n"

@@ -1,6 +1,7 @@
 // Helpers shared by the test suites.
 #pragma once
 
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
@@ -9,11 +10,11 @@
 #include <ostream>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "aes128.h"
 #include "kernel.h"
 #include "process.h"
 #include "random.h"
@@ -36,6 +37,34 @@ inline std::vector<std::uint16_t> portable_draws(std::uint64_t seed, std::size_t
   kernel::draws_portable(mcpi::keys_for_seed(seed), 0, (count + 7) / 8, draws.data());
   draws.resize(count);
   return draws;
+}
+
+// Round keys under which counter block `block` encrypts to the 16 bytes whose
+// little-endian 16-bit halves are `halves`: the keys of `seed` with the last
+// round key changed, as the cipher only adds that one to its output
+// (FIPS-197, 5.1). The kernels take any round keys, so that a test can put
+// chosen pairs, such as those on the arc, anywhere in a stream.
+inline aes128::RoundKeys keys_giving(std::uint64_t seed, std::uint64_t block,
+                                     const std::array<std::uint16_t, 8>& halves) {
+  aes128::RoundKeys keys = mcpi::keys_for_seed(seed);
+  keys[10] = {};
+  aes128::Block counter{};
+  for (std::size_t i = 0; i < 8; ++i) {
+    counter[i] = static_cast<std::uint8_t>(block >> (8 * i));
+  }
+  const aes128::Block out = aes128::encrypt(keys, counter);
+  for (std::size_t i = 0; i < 8; ++i) {
+    keys[10][2 * i] = static_cast<std::uint8_t>(out[2 * i] ^ (halves[i] & 0xFFU));
+    keys[10][2 * i + 1] = static_cast<std::uint8_t>(out[2 * i + 1] ^ (halves[i] >> 8U));
+  }
+  return keys;
+}
+
+// The hit test as the experiment states it, in doubles, apart from is_hit.
+inline bool is_hit_in_doubles(int r1, int r2) {
+  const double x = r1 / 32767.0;
+  const double y = r2 / 32767.0;
+  return x * x + y * y < 1;
 }
 
 // The lines of a program's output, without their line ends, LF or CR LF.
@@ -113,16 +142,11 @@ namespace mcpi::cpu {
 
 // Shows a set of features in test output by the names of its flags.
 inline void PrintTo(const Features& f, std::ostream* out) {
-  const std::pair<bool, const char*> flags[] = {// NOLINT(*-avoid-c-arrays)
-                                                {f.aes_ni, "aes_ni"},   {f.avx, "avx"},
-                                                {f.avx2, "avx2"},       {f.vaes, "vaes"},
-                                                {f.avx512f, "avx512f"}, {f.avx512bw, "avx512bw"},
-                                                {f.neon, "neon"},       {f.armv8_aes, "armv8_aes"}};
   const char* separator = "";
   *out << '{';
-  for (const auto& [set, name] : flags) {
-    if (set) {
-      *out << separator << name;
+  for (const FeatureName& flag : kFeatureNames) {
+    if (f.*flag.flag) {
+      *out << separator << flag.name;
       separator = " ";
     }
   }
@@ -133,35 +157,14 @@ inline void PrintTo(const Features& f, std::ostream* out) {
 
 namespace mcpi::testing {
 
-// The instructions a kernel needs, by the name people know them by: the
-// widest of its needs.
-inline const char* instructions_named(const cpu::Features& needs) {
-  if (needs.avx512f && needs.vaes) {
-    return "AVX-512 VAES";
-  }
-  if (needs.vaes) {
-    return "VAES";
-  }
-  if (needs.aes_ni) {
-    return "AES-NI";
-  }
-  if (needs.armv8_aes) {
-    return "ARMv8 AES";
-  }
-  if (needs.avx) {
-    return "AVX";
-  }
-  return needs.neon ? "NEON" : "instructions it needs";
-}
-
 // Tests of one kernel, each run for every kernel of the build; skipped for
 // those this CPU cannot run, with the line "skipped: no " and what it lacks.
 class KernelTest : public ::testing::TestWithParam<kernel::Kernel> {
  protected:
   void SetUp() override {
     if (!kernel::runs_here(GetParam())) {
-      GTEST_SKIP() << "skipped: no " << instructions_named(GetParam().needs) << " for the "
-                   << GetParam().name << " kernel";
+      GTEST_SKIP() << "skipped: no " << GetParam().instructions << " for the " << GetParam().name
+                   << " kernel";
     }
   }
 };

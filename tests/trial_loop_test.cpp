@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -66,57 +67,43 @@ TEST(TrialLoop, DispatchedLoopCountsAsThePlainLoop) {
   }
 }
 
+// The draws before the trials: every offset within the first two blocks
+// (0 to 16), the last blocks of rand()'s batch of 256 draws, its end and
+// every offset in the block past it, so that a rule of alignment that is
+// right only at some offsets within a block shows.
+std::vector<std::size_t> offsets() {
+  std::vector<std::size_t> all;
+  for (std::size_t before = 0; before <= 16; ++before) {
+    all.push_back(before);
+  }
+  for (std::size_t before = 248; before <= 264; ++before) {
+    all.push_back(before);
+  }
+  return all;
+}
+
+// Trial counts of every remainder by 4 (the trials of a block), whole blocks
+// and parts of them.
+const std::vector<std::int32_t> kTrialCounts = {0, 1, 2, 3, 4, 5, 6, 7, 64, 130, 401, 1003};
+
 // Whichever path runs, the stream goes on after the trials' draws, whether
 // they start on a block boundary or inside a block.
 TEST(TrialLoop, DispatchedLoopLeavesTheStreamAfterItsDraws) {
-  for (const int draws_before : {0, 1, 8, 255, 256, 257}) {
+  for (const std::size_t draws_before : offsets()) {
     mcpi::Stream stream;
     mcpi::srand(stream, 99);
-    for (int i = 0; i < draws_before; ++i) {
+    for (std::size_t i = 0; i < draws_before; ++i) {
       mcpi::rand(stream);
     }
     const std::int32_t hits = mcpi::run_trials(stream, 400);
     const int next = mcpi::rand(stream);
 
     mcpi::srand(stream, 99);
-    for (int i = 0; i < draws_before; ++i) {
+    for (std::size_t i = 0; i < draws_before; ++i) {
       mcpi::rand(stream);
     }
     EXPECT_EQ(mcpi::run_trials_plain(stream, 400), hits) << draws_before << " draws before";
     EXPECT_EQ(mcpi::rand(stream), next) << draws_before << " draws before";
-  }
-}
-
-// Amid rand() calls, on a block boundary inside rand()'s batch of 256 draws,
-// at its end, past it or inside a block, the trials take the stream's next
-// draws, and rand() goes on after them: all against the portable kernel's
-// draws, not the stream under test.
-TEST(TrialLoop, DispatchedLoopAmidRandCallsTakesTheStreamsDraws) {
-  constexpr std::uint64_t kSeed = 1766361600;
-  const auto expected = mcpi::testing::portable_draws(kSeed, 3000);
-  for (const std::size_t before : {0U, 1U, 8U, 255U, 256U, 257U}) {
-    for (const std::int32_t trials : {0, 1, 4, 64, 128, 400, 1003}) {
-      mcpi::Stream stream;
-      mcpi::srand(stream, kSeed);
-      for (std::size_t i = 0; i < before; ++i) {
-        mcpi::rand(stream);
-      }
-      const std::int32_t hits = mcpi::run_trials(stream, trials);
-      std::vector<std::uint16_t> after(300);
-      for (auto& d : after) {
-        d = static_cast<std::uint16_t>(mcpi::rand(stream));
-      }
-
-      const auto trial_draws = expected.begin() + static_cast<std::ptrdiff_t>(before);
-      std::int32_t expected_hits = 0;
-      const auto trial_draw_count = 2 * static_cast<std::ptrdiff_t>(trials);
-      for (std::ptrdiff_t i = 0; i < trial_draw_count; i += 2) {
-        expected_hits += mcpi::is_hit(trial_draws[i], trial_draws[i + 1]) ? 1 : 0;
-      }
-      EXPECT_EQ(hits, expected_hits) << before << " draws, then " << trials << " trials";
-      EXPECT_TRUE(std::equal(after.begin(), after.end(), trial_draws + trial_draw_count))
-          << before << " draws, then " << trials << " trials";
-    }
   }
 }
 
@@ -133,6 +120,42 @@ TEST(TrialLoopDeathTest, NegativeCountsStopTheProgram) {
 }
 
 using KernelTrials = mcpi::testing::KernelTest;
+
+// On each kernel of the build (a stream that uses it for its draws and its
+// trials), amid rand() calls, at every offset of offsets() and for every
+// count of kTrialCounts, the trials take the stream's next draws, and rand()
+// goes on after them: all against the portable kernel's draws, not the
+// stream under test.
+TEST_P(KernelTrials, TrialLoopAmidRandCallsTakesTheStreamsDraws) {
+  constexpr std::uint64_t kSeed = 1766361600;
+  const auto expected = mcpi::testing::portable_draws(kSeed, 3000);
+  for (const std::size_t before : offsets()) {
+    for (const std::int32_t trials : kTrialCounts) {
+      mcpi::Stream stream;
+      stream.blocks.kernel = &GetParam();
+      mcpi::srand(stream, kSeed);
+      for (std::size_t i = 0; i < before; ++i) {
+        mcpi::rand(stream);
+      }
+      const std::int32_t hits = mcpi::run_trials(stream, trials);
+      std::vector<std::uint16_t> after(300);
+      for (auto& d : after) {
+        d = static_cast<std::uint16_t>(mcpi::rand(stream));
+      }
+      ASSERT_EQ(stream.blocks.kernel, &GetParam()) << "the stream changed its kernel";
+
+      const auto trial_draws = expected.begin() + static_cast<std::ptrdiff_t>(before);
+      std::int32_t expected_hits = 0;
+      const auto trial_draw_count = 2 * static_cast<std::ptrdiff_t>(trials);
+      for (std::ptrdiff_t i = 0; i < trial_draw_count; i += 2) {
+        expected_hits += mcpi::is_hit(trial_draws[i], trial_draws[i + 1]) ? 1 : 0;
+      }
+      EXPECT_EQ(hits, expected_hits) << before << " draws, then " << trials << " trials";
+      EXPECT_TRUE(std::equal(after.begin(), after.end(), trial_draws + trial_draw_count))
+          << before << " draws, then " << trials << " trials";
+    }
+  }
+}
 
 // One block more than the int32_t count holds stops the program where the
 // kernel would be called, before it works: without the check the call would
@@ -192,6 +215,32 @@ TEST_P(KernelTrials, WholeRunsWithAnArcPairCountAsThePortableKernel) {
   for (const Run run : {Run{1797811204, 78552134}, Run{1797811234, 78529807}}) {
     EXPECT_EQ(GetParam().trials(mcpi::keys_for_seed(run.seed), 0, kBlocks), run.hits)
         << "seed " << run.seed;
+  }
+}
+
+// The strict hit test, apart from the arc seeds below: round keys that make
+// one chosen block hold the two arc pairs, (0, 32767) and (32767, 0), which
+// are misses, beside (32767, 32767), a miss, and (32766, 0), a hit, with the
+// top bits of some draws set, which the kernel clears. The block is put at
+// every place within a group of 32 blocks, and a little beyond, so that
+// each lane and each part of a register meets it.
+TEST_P(KernelTrials, ArcPairsAnywhereInAGroupAreMisses) {
+  constexpr std::array<std::uint16_t, 8> kChosen = {0x0000, 0x7FFF, 0xFFFF, 0x8000,
+                                                    0x7FFF, 0xFFFF, 0x7FFE, 0x8000};
+  constexpr std::size_t kBlocks = 64;
+  for (std::size_t block = 0; block < 40; ++block) {
+    const auto keys = mcpi::testing::keys_giving(1797811204, block, kChosen);
+    std::vector<std::uint16_t> draws(8 * kBlocks);
+    mcpi::kernel::draws_portable(keys, 0, kBlocks, draws.data());
+    for (std::size_t i = 0; i < 8; ++i) {
+      ASSERT_EQ(draws[8 * block + i], kChosen[i] & 0x7FFFU) << "block " << block << ", draw " << i;
+    }
+    std::int32_t expected = 0;
+    for (std::size_t i = 0; i < draws.size(); i += 2) {
+      expected += mcpi::testing::is_hit_in_doubles(draws[i], draws[i + 1]) ? 1 : 0;
+    }
+    EXPECT_EQ(GetParam().trials(keys, block, 1), 1) << "the chosen block at " << block;
+    EXPECT_EQ(GetParam().trials(keys, 0, kBlocks), expected) << "the chosen block at " << block;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -197,6 +198,20 @@ TEST_P(Vaes512, ArcPairsAreNoHits) {
                 kernel::trials_portable(keys, first, blocks))
           << "seed " << arc.seed << ", " << blocks << " blocks";
     }
+  }
+}
+
+// The arc pairs put into one block by the choice of round keys
+// (keys_giving), at every place within a group and a little beyond: a
+// witness of the strict compare apart from the arc seeds above.
+TEST_P(Vaes512, ChosenArcPairsAreNoHits) {
+  constexpr std::array<std::uint16_t, 8> kChosen = {0x8000, 0xFFFF, 0x7FFF, 0x0000,
+                                                    0xFFFF, 0x7FFF, 0x0000, 0x7FFE};
+  for (std::uint64_t block = 0; block < 40; ++block) {
+    const auto keys = mcpi::testing::keys_giving(kSeed, block, kChosen);
+    EXPECT_EQ(GetParam().trials(keys, block, 1), 1) << "the chosen block at " << block;
+    EXPECT_EQ(GetParam().trials(keys, 0, 64), kernel::trials_portable(keys, 0, 64))
+        << "the chosen block at " << block;
   }
 }
 

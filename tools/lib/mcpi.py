@@ -1,29 +1,35 @@
 """What the figure tools of tools/measure share: the time units of Google
 Benchmark's JSON, its runs as the tables take them, the best-and-range form
-of every figure, and the kernels' names as the tables print them. The tools
-run python3 with tools/lib on PYTHONPATH."""
+of every figure, and the kernels of a build as its which-kernel describes
+them. The tools run python3 with tools/lib on PYTHONPATH."""
 import json
+import subprocess
 
 # Milliseconds in one of each time unit that Google Benchmark writes.
 UNIT = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
 
-# The kernels' names (which-kernel's, the benchmarks' labels) as prose and
-# tables give them.
-KERNEL_NAMES = {
-    "vaes512": "512-bit VAES",
-    "vaes": "VAES",
-    "aes-ni": "AES-NI",
-    "armv8-aes": "ARMv8",
-    "portable": "portable",
-    "bitsliced": "bitsliced",
-    "bitsliced-avx": "bitsliced, AVX form",
-    "bitsliced-neon": "bitsliced NEON",
-}
+
+def kernels(which_kernel, runner=()):
+    """The kernels of a build, slowest first, as its `which-kernel --list`
+    prints them (run through `runner`, an emulator's command, where one is
+    given): one dict for each, with name, runs (a bool), needs (a list of
+    feature names), instructions and label."""
+    out = subprocess.run([*runner, which_kernel, "--list"], check=True, capture_output=True,
+                         text=True).stdout
+    listed = []
+    for line in out.splitlines():
+        name, runs, needs, instructions, label = line.split("\t")[:5]
+        listed.append({"name": name, "runs": runs == "yes",
+                       "needs": [] if needs == "-" else needs.split(","),
+                       "instructions": instructions, "label": label})
+    if not listed:
+        raise RuntimeError(f"{which_kernel} --list names no kernel")
+    return listed
 
 
-def kernel_name(kernel):
-    """The display name of a kernel; a kernel not listed keeps its own."""
-    return KERNEL_NAMES.get(kernel, kernel)
+def labels(which_kernel, runner=()):
+    """{name: label} of the kernels of a build, as its which-kernel gives them."""
+    return {k["name"]: k["label"] for k in kernels(which_kernel, runner)}
 
 
 def benchmark_runs(path):
