@@ -18,7 +18,7 @@ BareBlocksFunction bare_vaes512;
 namespace {
 
 #if defined(MCPI_X86_AES_INTRINSICS)
-// The kernel whose CPU check a floor shares.
+// The kernel of that name: each bare loop shares its kernel's CPU check.
 const kernel::Kernel* kernel_named(const char* name) {
   for (const kernel::Kernel& k : kernel::built()) {
     if (k.name == name) {
@@ -34,7 +34,7 @@ bool has_vaes() { return kernel::runs_here(*kernel_named("vaes")); }
 bool has_vaes512() { return kernel::runs_here(*kernel_named("vaes512")); }
 #endif
 
-// Eight blocks in flight, as the AES-NI kernel has.
+// Eight blocks in flight, as in the AES-NI kernel.
 __attribute__((target("aes"))) std::uint64_t bare_aes_ni(const aes128::RoundKeys& keys,
                                                          std::size_t blocks) {
   __m128i k[11];  // NOLINT(*-avoid-c-arrays)
@@ -64,7 +64,7 @@ __attribute__((target("aes"))) std::uint64_t bare_aes_ni(const aes128::RoundKeys
   return static_cast<std::uint64_t>(_mm_cvtsi128_si64(fold));
 }
 
-// Sixteen blocks in flight, two a register, as the VAES kernel has.
+// Sixteen blocks in flight, two in each register, as in the VAES kernel.
 __attribute__((target("aes,vaes,avx2"))) std::uint64_t bare_vaes(const aes128::RoundKeys& keys,
                                                                  std::size_t blocks) {
   __m256i k[11];  // NOLINT(*-avoid-c-arrays)
@@ -75,7 +75,8 @@ __attribute__((target("aes,vaes,avx2"))) std::uint64_t bare_vaes(const aes128::R
   __m256i fold = _mm256_setzero_si256();
   const __m256i two = _mm256_set_epi64x(0, 2, 0, 2);
   for (std::size_t i = 0; i < blocks; i += 16) {
-    // Summed unsigned, then converted: no signed overflow at 2^63 - 1.
+    // The counters are summed as unsigned and then converted, so that no
+    // signed sum overflows at 2^63 - 1.
     const std::uint64_t first = i;
     const std::uint64_t second = first + 1;
     __m256i counters =
@@ -104,7 +105,7 @@ __attribute__((target("aes,vaes,avx2"))) std::uint64_t bare_vaes(const aes128::R
 constexpr std::array kBare = {BareBlocks{"aes-ni", has_aes_ni, bare_aes_ni},
                               BareBlocks{"vaes", has_vaes, bare_vaes},
 #if defined(MCPI_X86_VAES512_INTRINSICS)
-                              // bare_vaes512.cpp: with the hits counted in the same pass
+                              // In bare_vaes512.cpp; it counts the hits in the same pass.
                               BareBlocks{"vaes512", has_vaes512, bare_vaes512}
 #endif
 };

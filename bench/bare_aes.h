@@ -1,6 +1,6 @@
-// The floor of the trial loop: a run's counter blocks encrypted with the
-// AES instructions alone and folded together by exclusive or, with nothing
-// of the draws or the hit test, for the ratio in the benchmark.
+// The floor of the trial loop, for the ratio in the benchmark: a run's
+// counter blocks encrypted with the AES instructions alone and folded
+// together by exclusive or, without the draws or the hit test.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +19,8 @@ struct BareBlocks {
   BareBlocksFunction* run;
 };
 
-// Those built here; empty where there are no AES instructions to measure.
+// The bare loops of this build; empty where it has no AES instructions to
+// measure.
 std::span<const BareBlocks> bare_blocks();
 
 }  // namespace mcpi::bench

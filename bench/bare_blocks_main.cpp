@@ -1,7 +1,8 @@
-// A process that does only the AES of a run: the run's 25,000,000 counter
-// blocks under the key of this second, on the fastest bare loop this CPU
-// runs, folded into one number that it prints. The floor of the program's
-// whole-process time, for tools/measure/whole-process-times.
+// A process that does only the AES work of a run: it encrypts the run's
+// 25,000,000 counter blocks under the key of the current second with the
+// fastest bare loop that this CPU runs, folds them into one number and
+// prints it. It is the floor of the program's whole-process time, for
+// tools/measure/whole-process-times.
 #include <cstdint>
 #include <cstdio>
 #include <ctime>

@@ -1,7 +1,8 @@
 // The floor of the 512-bit VAES kernel: a run's counter blocks encrypted
-// with 512-bit VAESENC, eight registers of four blocks in flight, and their
-// hits counted in the same pass, with none of the kernel's tails, checks or
-// calls of the trial loop. Where the kernel is not built, nothing.
+// with 512-bit VAESENC, with eight registers of four blocks each in flight,
+// and their hits counted in the same pass, without the kernel's tails, its
+// checks or the calls of the trial loop. Where the kernel is not built, this
+// file compiles to nothing.
 #include "kernel.h"
 
 #if defined(MCPI_X86_VAES512_INTRINSICS)
@@ -9,7 +10,8 @@
 
 namespace mcpi::bench {
 
-// The hits of blocks 0 .. blocks - 1, a whole number of groups of 32.
+// The hits of blocks 0 .. blocks - 1, where blocks is a whole number of
+// groups of 32.
 __attribute__((target("avx512f,avx512bw,vaes"))) std::uint64_t bare_vaes512(
     const aes128::RoundKeys& keys, std::size_t blocks) {
   __m512i k[11];  // NOLINT(*-avoid-c-arrays)

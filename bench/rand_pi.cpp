@@ -1,6 +1,6 @@
-// The program as it would be on the C library's rand(): the same run and
-// report, with each draw rand() % 32768, for the whole-process baseline of
-// tools/measure/whole-process-times.
+// The program as it would be if it drew from the C library's rand(): the
+// same run and report, with each draw taken as rand() % 32768. It is the
+// whole-process baseline of tools/measure/whole-process-times.
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>

@@ -1,12 +1,13 @@
-// Times the trial loop of one whole run, on each kernel this CPU runs,
+// Times the trial loop of one whole run on each kernel that this CPU runs,
 // against the same loop on the C library's rand() and against the bare AES
-// blocks of a run, in one run, and prints the ratios as a Markdown table.
-// With --benchmark_repetitions=N the table takes the fastest of the N runs:
-// on a shared machine the slow runs measure the neighbours.
+// blocks of a run, all in one run of the benchmark, and prints the ratios as
+// a Markdown table. With --benchmark_repetitions=N the table takes the
+// fastest of the N repetitions: on a shared machine the slow ones measure
+// the neighbours.
 //
-// Each BM_Trials/<name> calls that kernel directly, whatever this CPU would
-// pick: BM_Trials/portable, BM_Trials/bitsliced and BM_Trials/bitsliced-avx
-// are the paths of CPUs without AES instructions.
+// Each BM_Trials/<name> calls that kernel directly, whichever kernel this
+// CPU would pick: BM_Trials/portable, BM_Trials/bitsliced and
+// BM_Trials/bitsliced-avx are the paths of CPUs without AES instructions.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -31,8 +32,8 @@ namespace {
 constexpr std::uint64_t kSeed = 1766361600;
 constexpr auto kBlocks = static_cast<std::size_t>(mcpi::kTrialCount / 4);
 
-// The baseline: the experiment as written on the C library's generator, its
-// draws reduced to 0..32767.
+// The baseline: the experiment written on the C library's generator, with
+// its draws reduced to 0..32767.
 std::int32_t c_library_trials(std::int32_t trials) {
   std::int32_t hits = 0;
   for (std::int32_t trial = 0; trial < trials; ++trial) {
@@ -75,7 +76,7 @@ void trials_on(benchmark::State& state, const mcpi::kernel::Kernel* kernel) {
   state.SetItemsProcessed(state.iterations() * mcpi::kTrialCount);
 }
 
-// The floor: the run's AES blocks alone, their results folded together.
+// The floor: the run's AES blocks alone, with their results folded together.
 void bare_blocks_on(benchmark::State& state, mcpi::bench::BareBlocksFunction* bare) {
   const auto keys = mcpi::keys_for_seed(kSeed);
   for (auto _ : state) {
@@ -107,7 +108,8 @@ class TimesReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_;
 };
 
-// Colour codes only for a terminal, so that redirected output stays text.
+// Colour codes only when the output is a terminal, so that redirected output
+// stays plain text.
 benchmark::ConsoleReporter::OutputOptions console_options() {
 #if __has_include(<unistd.h>)
   if (isatty(STDOUT_FILENO) != 0) {
@@ -117,13 +119,15 @@ benchmark::ConsoleReporter::OutputOptions console_options() {
   return benchmark::ConsoleReporter::OO_Tabular;
 }
 
-// The run's AES output, 16 bytes a block, in MB/s for a time in ms.
+// The rate of the run's AES output, 16 bytes for each block, in MB/s, given
+// the time in ms.
 double megabytes_per_second(double milliseconds) {
   return static_cast<double>(kBlocks) * 16 / 1e6 / (milliseconds / 1e3);
 }
 
-// One row a benchmark: the time, the AES output per second, the ratio to
-// rand() and, for a kernel with a bare floor, the ratio to its bare blocks.
+// One row for each benchmark: the time, the AES output per second, the
+// ratio to rand() and, for a kernel with a bare floor, the ratio to its bare
+// blocks.
 void print_table(const std::map<std::string, double>& times) {
   const auto baseline = times.find("BM_CLibraryRand");
   std::printf("\n| benchmark | time | AES output | ratio to rand() | time / bare blocks |\n");
@@ -152,8 +156,8 @@ void print_table(const std::map<std::string, double>& times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A kernel or floor that this CPU cannot run is left out with a line that
-  // says so, as the vaes512 ones on a CPU without AVX-512.
+  // A kernel or floor that this CPU cannot run is left out, with a line that
+  // says so, such as the vaes512 ones on a CPU without AVX-512.
   for (const mcpi::kernel::Kernel& kernel : mcpi::kernel::built()) {
     if (mcpi::kernel::runs_here(kernel)) {
       benchmark::RegisterBenchmark((std::string("BM_Trials/") + std::string(kernel.name)).c_str(),

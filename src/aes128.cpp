@@ -11,8 +11,8 @@ constexpr std::uint32_t load_column(const std::uint8_t* bytes) {
          static_cast<std::uint32_t>(bytes[2]) << 16U | static_cast<std::uint32_t>(bytes[3]) << 24U;
 }
 
-// SubBytes and MixColumns of a row-0 byte in one lookup; the other rows are
-// byte rotations of the same entry.
+// SubBytes and MixColumns of a byte in row 0, in one lookup; for a byte in
+// another row the same entry is rotated by whole bytes.
 constexpr std::array<std::uint32_t, 256> make_round_table() {
   std::array<std::uint32_t, 256> table{};
   for (std::size_t x = 0; x < 256; ++x) {
@@ -33,10 +33,10 @@ constexpr std::uint8_t byte_of(std::uint32_t word, unsigned row) {
 
 using State = std::array<std::uint32_t, 4>;
 
-// Column c of a full round from the columns c, c + 1, c + 2 and c + 3 of its
-// input, which ShiftRows takes rows 0, 1, 2 and 3 from. The columns are named
-// one by one rather than indexed (c + r) % 4, which keeps the state in
-// registers at -O2 as at -O3.
+// Column c of a full round, from the columns c, c + 1, c + 2 and c + 3 of
+// its input, from which ShiftRows takes rows 0, 1, 2 and 3. The columns are
+// passed one by one rather than indexed as (c + r) % 4, which keeps the state
+// in registers at -O2 as well as at -O3.
 constexpr std::uint32_t round_column(std::uint32_t a, std::uint32_t b, std::uint32_t c,
                                      std::uint32_t d, std::uint32_t key) {
   return kRoundTable[byte_of(a, 0)] ^ std::rotl(kRoundTable[byte_of(b, 1)], 8) ^

@@ -78,14 +78,14 @@ constexpr RoundKeys expand_key(const Block& key) {
 // Encrypts one block.
 Block encrypt(const RoundKeys& keys, const Block& plaintext);
 
-// The round keys as the cipher uses them, four 32-bit words each: bytes
-// 4c .. 4c + 3 of a round key as the little-endian word c, whatever the byte
-// order of the machine.
+// The round keys as the cipher uses them, four 32-bit words for each key:
+// bytes 4c .. 4c + 3 of a round key are its little-endian word c, whatever
+// the byte order of the machine.
 using KeyColumns = std::array<std::uint32_t, 44>;
 KeyColumns key_columns(const RoundKeys& keys);
 
 // Encrypts counter block n, the 128-bit little-endian integer n, and returns
-// the ciphertext as four words laid out as those of KeyColumns.
+// the ciphertext as four words laid out like those of KeyColumns.
 std::array<std::uint32_t, 4> encrypt_counter(const KeyColumns& keys, std::uint64_t n);
 
 }  // namespace mcpi::aes128

@@ -1,9 +1,10 @@
 // The experiment as the web page shows it: the first points of a run, and the
 // hit counts of the run's prefixes, from which the page draws how the error of
 // the estimate shrinks as the trials add up. Both come from the program's own
-// stream and trial loop: the points are the stream's first draws, two a point
-// (x, then y), as the trial loop takes them, and the prefix counts are those
-// of successive run_trials calls on one stream, whose sum is the run's count.
+// stream and trial loop: the points are the stream's first draws, two for
+// each point (x, then y), as the trial loop takes them, and the prefix counts
+// are those of successive run_trials calls on one stream, whose sum is the
+// run's count.
 #pragma once
 
 #include <array>
@@ -19,9 +20,10 @@ namespace mcpi::experiment {
 namespace detail {
 
 // The prefixes end after 4 * b trials for b = 1, 2, 3, 4, 6, 8, 12, 16, ...
-// blocks (every power of two and the halfway 3 * 2^k, nearly evenly spaced on
-// a log scale) and after the whole run. Each is a whole number of blocks, so
-// that every run_trials call starts on a block boundary and takes the kernel.
+// blocks (every power of two and each 3 * 2^k halfway between two of them,
+// nearly evenly spaced on a log scale) and after the whole run. Each is a
+// whole number of blocks, so that every run_trials call starts on a block
+// boundary and runs on the kernel.
 constexpr std::int64_t next_blocks(std::int64_t blocks) {
   const bool power_of_two = (blocks & (blocks - 1)) == 0;
   return blocks == 1 ? 2 : power_of_two ? blocks + blocks / 2 : blocks + blocks / 3;
@@ -59,11 +61,11 @@ struct PrefixRun {
   std::int32_t hits = 0;    // and their hits
 };
 
-// A run of the stream of `seed` before its first trial.
+// A run on the stream of `seed`, before its first trial.
 PrefixRun start(std::uint64_t seed);
 
-// Runs the trials up to the next prefix end and counts their hits; false,
-// doing nothing, once the whole run is counted.
+// Runs the trials up to the next prefix end and counts their hits; once the
+// whole run is counted, it returns false and does nothing.
 bool advance(PrefixRun& run);
 
 // The hit counts of every prefix of the run of `seed`, in the order of

@@ -26,8 +26,8 @@ int rand(Stream& stream) {
 }
 
 void rand_fill(Stream& stream, std::span<std::uint16_t> draws) {
-  // The draws read ahead first; after them the stream stands on a block
-  // boundary, blocks.next, unless the fill ends before.
+  // The draws read ahead go first; after them the stream stands on a block
+  // boundary, blocks.next, unless the fill ends before that.
   const std::size_t buffered = std::min(draws.size(), stream.filled - stream.used);
   std::copy_n(stream.read_ahead.begin() + static_cast<std::ptrdiff_t>(stream.used), buffered,
               draws.begin());

@@ -17,9 +17,10 @@ namespace {
 
 using mcpi::experiment::kPrefixEnds;
 
-// Each prefix is whole blocks, so that each call of the trial loop takes the
-// kernel rather than rand() pair by pair; the ends rise to the run with no
-// gap wider than a doubling, and every power of two of blocks is among them.
+// Each prefix is a whole number of blocks, so that each call of the trial
+// loop runs on the kernel rather than on rand() pair by pair; the ends rise
+// to the whole run with no step larger than a doubling, and every power of
+// two of blocks is among them.
 TEST(Experiment, PrefixesAreWholeBlocksRisingToTheWholeRun) {
   EXPECT_EQ(kPrefixEnds.front(), 4);
   EXPECT_EQ(kPrefixEnds.back(), mcpi::kTrialCount);
@@ -36,10 +37,10 @@ TEST(Experiment, PrefixesAreWholeBlocksRisingToTheWholeRun) {
   }
 }
 
-// The counts of the first prefixes, against the hits of the stream's points
-// counted one by one from the portable kernel's draws; the seeds include one
-// after 2038 and the largest. Each run holds its own stream: the draws of
-// another seed between its steps change nothing.
+// The counts of the first prefixes, checked against the hits of the stream's
+// points counted one by one from the portable kernel's draws; the seeds
+// include one after 2038 and the largest. Each run holds its own stream, so
+// the draws of another seed between its steps change nothing.
 TEST(Experiment, PrefixCountsAreTheHitsOfTheFirstPoints) {
   constexpr std::int32_t kCheckedTrials = 1 << 20;
   for (const std::uint64_t seed : {0ULL, 2208988800ULL, ~0ULL}) {
@@ -63,9 +64,10 @@ TEST(Experiment, PrefixCountsAreTheHitsOfTheFirstPoints) {
   }
 }
 
-// The whole run's count is the program's for that second: 1797811204's run
-// meets the arc pair (32767, 0) at trials 29779478 and 46958412, inside two
-// prefixes, and its count is the portable kernel's (trial_loop_test.cpp).
+// The whole run's count is the program's count for that second: the run of
+// 1797811204 meets the arc pair (32767, 0) at trials 29779478 and 46958412,
+// inside two prefixes, and its count is the one the portable kernel gives
+// (trial_loop_test.cpp).
 TEST(Experiment, LastPrefixIsTheWholeRun) {
   const auto hits = mcpi::experiment::prefix_hits(1797811204);
   EXPECT_EQ(hits.back(), 78552134);
@@ -79,9 +81,9 @@ TEST(Experiment, LastPrefixIsTheWholeRun) {
 }
 
 // The first points are the stream's first draws, as draw-stream writes them:
-// the first block of 1797811200 against OpenSSL's (known_answers.h), then
-// all of them against the portable kernel's, for counts that end inside a
-// block and inside rand()'s read-ahead too.
+// the first block of 1797811200 is checked against OpenSSL's
+// (known_answers.h), then all the draws against the portable kernel's, for
+// counts that end inside a block and inside rand()'s read-ahead too.
 TEST(Experiment, FirstDrawsAreTheStreamsFirst) {
   const mcpi::testing::KnownBlock& known = mcpi::testing::kKnownBlocks[0];
   ASSERT_EQ(known.block, 0U);

@@ -49,7 +49,8 @@ TEST(HitTest, IntegerComparisonEqualsDoubleTestOnEveryPair) {
     }
   }
   EXPECT_EQ(disagreements, 0);
-  // About pi / 4 of the lattice; guards against a test that never ran.
+  // About pi / 4 of the lattice are hits: this guards against a test that
+  // never ran.
   EXPECT_NEAR(static_cast<double>(hits) / (32768.0 * 32768.0), 0.7853806, 1e-6);
 }
 

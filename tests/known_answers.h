@@ -1,8 +1,9 @@
 // Blocks of the random source's stream computed outside the project, with
 // OpenSSL's AES, so that a fault shared by every kernel (in the key, the
 // counter or their byte order) still shows. The key is the seed as 8
-// little-endian bytes and 8 zero bytes, the plaintext the block number as 16
-// little-endian bytes; for seed 1797811200 and block 65537:
+// little-endian bytes followed by 8 zero bytes, and the plaintext is the
+// block number as 16 little-endian bytes; for seed 1797811200 and block
+// 65537:
 //
 //   printf '01000100000000000000000000000000' | xxd -r -p |
 //     openssl enc -aes-128-ecb -nopad -K 006c286b000000000000000000000000 | xxd -p
@@ -10,10 +11,10 @@
 // The seeds have all-different bytes, and the blocks reach past 2^16 and
 // past 2^32 (the counter's upper half).
 //
-// kKnownRuns are 34 consecutive blocks from an odd start for each seed, one
-// run across 2^32 and one across 2^63, so that every lane of a vector kernel
-// meets known blocks at even and odd positions. They came from the same
-// command in a shell loop over the blocks:
+// kKnownRuns hold 34 consecutive blocks from an odd start, two runs for each
+// seed: one across 2^32 and one across 2^63, so that every lane of a vector
+// kernel meets known blocks at even and odd positions. They came from the
+// same command in a shell loop over the blocks:
 //
 //   le() { printf '%016x' "$1" | fold -w2 | tac | tr -d '\n'; }
 //   for i in $(seq 0 33); do

@@ -1,7 +1,8 @@
 // process.h for WebAssembly, where a program (under Node.js or in a page)
 // cannot start another. The end-to-end tests are still built, so that each
-// is named in the results, and each is skipped before it starts, with the
-// reason; tools/check/check-same-report runs the WebAssembly programs themselves.
+// is named in the results, and each is skipped, with the reason, before it
+// starts; tools/check/check-same-report runs the WebAssembly programs
+// themselves.
 #include <gtest/gtest.h>
 
 #include "process.h"

@@ -73,8 +73,8 @@ Handle open_inheritable(const std::string& path, DWORD access, DWORD disposition
   return Handle(h);
 }
 
-// One argument as the C runtime's command-line parser reads it back:
-// backslashes are literal except before a quote.
+// Appends one argument, quoted so that the C runtime's command-line parser
+// reads it back as it was: backslashes are literal except before a quote.
 void append_quoted(std::string& line, const std::string& arg) {
   if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos) {
     line += arg;
@@ -215,8 +215,8 @@ pid_t start(const std::string& path, const std::vector<std::string>& args,
   }
   argv.push_back(nullptr);
 
-  // An ignored SIGPIPE would be inherited: the child's end at a closed pipe
-  // would then depend on how this process was started.
+  // An ignored SIGPIPE would be inherited: how the child ends at a closed
+  // pipe would then depend on how this process was started.
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t default_signals;
@@ -251,7 +251,8 @@ Child start_child(const std::string& path, const std::vector<std::string>& args,
   child.process = start(path, args, [&](posix_spawn_file_actions_t* actions) {
     posix_spawn_file_actions_addopen(actions, STDERR_FILENO, child.err_path.c_str(),
                                      O_WRONLY | O_TRUNC, 0);
-    // Last, so that no open above takes the closed descriptor.
+    // Standard output comes last, so that no open above takes the closed
+    // descriptor.
     switch (output) {
       case Output::kCaptured:
         posix_spawn_file_actions_addopen(actions, STDOUT_FILENO, child.out_path.c_str(),

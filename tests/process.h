@@ -27,7 +27,8 @@ enum class Output {
 // Linux has and macOS and the BSDs do not; tests that need it skip there.
 std::string why_no_unwritable_output();
 
-// Runs path with args, no standard input, and standard error captured.
+// Runs path with args, with no standard input and with standard error
+// captured.
 ProcessResult run_process(const std::string& path, const std::vector<std::string>& args,
                           Output output = Output::kCaptured);
 

@@ -113,18 +113,20 @@ TEST_P(Kernel, DrawsMatchTheKnownAnswers) {
   }
 }
 
-// Any key, start block (aligned to a group of lanes or not; the counter
-// crosses 2^32 and 2^63 and wraps at 2^64, and with them runs of 256 blocks,
-// whose first rounds the bitsliced kernel shares) and count (up to three groups of
-// the widest kernel, 32 blocks, so two whole groups and every size of rest)
-// give the portable kernel's draws.
+// For any key, start block and count, every kernel gives the portable
+// kernel's draws. The start blocks are aligned to a group of lanes or not;
+// the counter crosses 2^32 and 2^63 and wraps at 2^64, and with them the
+// bounds of runs of 256 blocks, whose first rounds the bitsliced kernel
+// shares. The counts go up to three groups of the widest kernel (32 blocks),
+// so they take in two whole groups and a remainder of every size.
 TEST_P(Kernel, DrawsAreThePortableDraws) {
   constexpr std::size_t kMostBlocks = 95;
   for (const std::uint64_t seed : {0ULL, 1ULL, 1766361600ULL, ~0ULL}) {
     const auto keys = mcpi::keys_for_seed(seed);
     for (const std::uint64_t first : {0ULL, 5ULL, 0xFFFFFFFCULL, (1ULL << 32) - 37,
                                       (1ULL << 63) - 45, (1ULL << 63) - 1, ~0ULL - 3, ~0ULL - 49}) {
-      // A call's draws are the first of a longer call's.
+      // A call's draws are the first draws of a longer call from the same
+      // block.
       std::vector<std::uint16_t> expected(8 * kMostBlocks);
       mcpi::kernel::draws_portable(keys, first, kMostBlocks, expected.data());
       for (std::size_t count = 0; count <= kMostBlocks; ++count) {
@@ -190,7 +192,7 @@ TEST(Random, SameSeedSameDrawsOtherSeedOtherDraws) {
 // side of 2^31 (2038-01-19 03:14:08 UTC) and at 2^32: each is its own seed.
 // A 32-bit time_t wraps or clamps those past 2^31; the build takes a 64-bit
 // one wherever the C library has it. Where it has none, a wrapping clock
-// still reaches 2^32 - 1 (2106-02-07 06:28:15 UTC), read as unsigned.
+// read as unsigned still reaches 2^32 - 1 (2106-02-07 06:28:15 UTC).
 TEST(Random, SecondsPast2038SeedByTheirOwnValue) {
 #if !defined(MCPI_TIME_T_HAS_32_BITS_ONLY)
   EXPECT_GE(sizeof(std::time_t), 8U)

@@ -1,7 +1,7 @@
 // Statistical evidence that the draws are uniform and independent, and that
 // the streams of neighbouring seconds are unrelated. Every seed is fixed, and
 // every bound lies 4.5 standard deviations or more from the expected value:
-// a sound generator passes each check but about once in 150,000 seeds.
+// a sound generator fails each check for only about one seed in 150,000.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,7 +72,7 @@ TEST(Randomness, SingleDrawsAreUniformOverEveryValue) {
 }
 
 TEST(Randomness, TrialPointsAreUniformOverTheSquare) {
-  // 64 x 64 cells, about 1,000 points each.
+  // 64 x 64 cells, with about 1,000 points in each.
   constexpr std::size_t kTrials = std::size_t{4096} * 1000;
   const auto draws = draws_of(kSeed, 2 * kTrials);
   std::vector<std::int64_t> counts(std::size_t{64} * 64);
@@ -125,9 +125,10 @@ TEST_P(NeighbouringSeeds, AgreeAtTheSameIndexAsOftenAsChance) {
 }
 
 TEST_P(NeighbouringSeeds, ShareNoWindowAtAnyShift) {
-  // Every run of four draws (60 bits) of one stream, looked up among all runs
-  // of four of the other: a shared window at any shift up to a million draws
-  // shows as a match; by chance there is one in about a million such tests.
+  // Every run of four draws (60 bits) of one stream is looked up among all
+  // the runs of four draws of the other: a shared window at any shift up to
+  // a million draws shows as a match; by chance there is one in about a
+  // million such tests.
   const auto windows = [](const std::vector<std::uint16_t>& draws) {
     std::vector<std::uint64_t> keys;
     keys.reserve(draws.size());

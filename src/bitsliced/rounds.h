@@ -1,7 +1,7 @@
 // The rounds of the bitsliced kernel on a group's planes (planes.h): the
-// round keys into planes, SubBytes in the form this build takes, ShiftRows
-// with MixColumns and AddRoundKey, and a group's ten rounds, of which the
-// first two start from what the group shares with its run.
+// round keys turned into planes, SubBytes in the form that this build takes,
+// ShiftRows with MixColumns and AddRoundKey, and a group's ten rounds, of
+// which the first two start from what the group shares with its run.
 #pragma once
 
 #include <array>
@@ -16,8 +16,8 @@
 namespace mcpi::kernel {
 namespace {
 
-// Row r of the planes of 16 bytes that are the same in every block of the
-// group: each lane all ones or all zeros.
+// Sets row r of the planes of 16 bytes that are the same in every block of
+// the group: each lane is all ones or all zeros.
 MCPI_BITSLICED_INLINE void broadcast_row(const aes128::Block& bytes, std::size_t r, Planes& out) {
   const Vector row = {bytes[r], bytes[4 + r], bytes[8 + r], bytes[12 + r]};
 #pragma GCC unroll 8
@@ -43,7 +43,7 @@ MCPI_BITSLICED_INLINE void key_planes(const aes128::RoundKeys& keys, KeyPlanes& 
   }
 }
 
-// Where the S-box circuit finds the eight planes of one row, plane b at [b].
+// How the S-box circuit finds the eight planes of one row: plane b at [b].
 struct RowOf {
   Planes& s;
   std::size_t r;
@@ -57,20 +57,22 @@ using SubBytesRow = void(Planes& s, std::size_t r);
 
 #if defined(MCPI_BITSLICED_ARM32_ASM)
 // On 32-bit ARM, with 16 vector registers and no memory operands, GCC's
-// allocation of the circuit moved 29 vectors a pass to the stack and back,
-// each as two 64-bit instructions; and a round's MixColumns, whose planes
-// are 64 contiguous bytes, went a vector at a time. Both are assembly
-// there, written by tools/generate/arm32-asm from the gates of sbox.h, with
-// an allocation of its own: with the NEON shuffles of vector.h, 1.09x the
-// instructions of AArch64's build of this source, against 1.38x, and as
-// fast as it on the Cortex-A57 model (counted and modelled by
-// tools/measure/kernel-counts). Inlined into the entry points, they take
-// their target, and d8-d15 are saved once a call.
+// allocation of the circuit moved 29 vectors to the stack and back in each
+// pass, each as two 64-bit instructions; and a round's MixColumns, whose
+// planes are 64 contiguous bytes, moved them one vector at a time. Both are
+// assembly there, written by tools/generate/arm32-asm from the gates of
+// sbox.h with a register allocation of its own. Together with the NEON
+// shuffles of vector.h, that build executes 1.09x the instructions of
+// AArch64's build of this source, against 1.38x before, and is as fast as
+// AArch64's on the Cortex-A57 model (counted and modelled by
+// tools/measure/kernel-counts). Inlined into the entry points, the two
+// functions take the entry points' target, and d8-d15 are saved once in
+// each call.
 //
 // The circuit's assembly uses all 32 of the d registers that every CPU with
-// NEON has. Where the build's own FPU has 16 (armhf's vfpv3-d16), Clang
-// keeps them out of its allocation even under the target attribute, and
-// warns that they are clobbered: harmless, as it holds nothing there.
+// NEON has. Where the build's own FPU has only 16 (armhf's vfpv3-d16), Clang
+// keeps the other 16 out of its allocation even under the target attribute,
+// and warns that they are clobbered: harmless, as it holds nothing in them.
 #if defined(__clang__)
 #pragma clang diagnostic push
 #pragma clang diagnostic ignored "-Winline-asm"
@@ -105,9 +107,10 @@ MCPI_BITSLICED_INLINE void sub_bytes_row(Planes& s, std::size_t r) {
 template <SubBytesRow* SubBytes>
 MCPI_BITSLICED_INLINE void sub_bytes(Planes& s) {
 #if defined(MCPI_BITSLICED_ARM32_ASM)
-  // The planes of a row by a pointer each, stepped to the next row apart
-  // from the circuit's stores, which come last: a step by a store would
-  // wait for its result, and so would the next row's loads.
+  // One pointer for each plane of the row. The pointers are stepped to the
+  // next row by instructions of their own, not by the circuit's stores,
+  // which come last: a step made by a store would wait for the store's
+  // result, and so would the next row's loads.
   Vector* plane[8];  // NOLINT(*-avoid-c-arrays)
 #pragma GCC unroll 8
   for (std::size_t b = 0; b < 8; ++b) {
@@ -131,9 +134,10 @@ MCPI_BITSLICED_INLINE void sub_bytes(Planes& s) {
 
 // MixColumns (FIPS-197, 5.1.3) takes row r of a column a to
 // 2 a[r] + 3 a[r + 1] + a[r + 2] + a[r + 3], that is 2 t[r] + a[r + 1] + t[r + 2]
-// with t[r] = a[r] + a[r + 1]: this, given 2 t[r] (doubled). The rounds on
-// planes take it (mix_plane), and so do the coefficients of the first
-// round's column (first_column_lanes).
+// with t[r] = a[r] + a[r + 1]: this function computes that, given 2 t[r]
+// (doubled). The rounds on planes use it (mix_plane), and so does the
+// computation of the coefficients of the first round's column
+// (first_column_lanes).
 template <typename Column, typename T>
 MCPI_BITSLICED_INLINE constexpr T mix_row(const Column& a, const Column& t, std::size_t r,
                                           T doubled) {
@@ -199,9 +203,9 @@ MCPI_BITSLICED_INLINE void shift_rows_add_key(Planes& s, const Planes& key) {
   }
 }
 
-// The lanes r in which row r of MixColumns of the column (x, 0, 0, 0), which
-// is (2x, x, x, 3x), has 2x (part 2: lanes 0 and 3) or x (part 1: lanes 1 to
-// 3).
+// All ones in the lanes r where row r of MixColumns of the column
+// (x, 0, 0, 0), which is (2x, x, x, 3x), has a term 2x (part 2: lanes 0 and
+// 3) or x (part 1: lanes 1 to 3).
 constexpr Vector first_column_lanes(unsigned part) {
   constexpr std::array<std::uint8_t, 4> a = {1, 0, 0, 0};
   constexpr std::array<std::uint8_t, 4> t = {a[0] ^ a[1], a[1] ^ a[2], a[2] ^ a[3], a[3] ^ a[0]};
@@ -211,12 +215,13 @@ constexpr Vector first_column_lanes(unsigned part) {
   return Vector{lane(0), lane(1), lane(2), lane(3)};
 }
 
-// What the eight groups of a run share. Their counters, with
-// the first round key added, agree in every byte but byte 0, so after the
-// first round the blocks differ in column 0 alone, and there only through
-// v = S(byte 0): MixColumns makes the column (2v, v, v, 3v) + rest_column, of
-// the three other bytes. The other columns, and their second SubBytes, are
-// the same in every block: rest_rows, with lane 0 left clear.
+// What the eight groups of a run share. Their counters, with the first
+// round key added, agree in every byte but byte 0, so after the first round
+// the blocks differ in column 0 alone, and there only through v = S(byte 0):
+// MixColumns makes that column (2v, v, v, 3v) + rest_column, where
+// rest_column comes from the column's three other bytes. The other columns,
+// and their second SubBytes, are the same in every block: rest_rows, with
+// lane 0 left clear.
 MCPI_BITSLICED_INLINE void shared_rounds(const aes128::RoundKeys& keys, std::uint64_t first,
                                          Vector (&rest_column)[8],  // NOLINT(*-avoid-c-arrays)
                                          Planes& rest_rows) {
@@ -224,7 +229,7 @@ MCPI_BITSLICED_INLINE void shared_rounds(const aes128::RoundKeys& keys, std::uin
   for (std::size_t i = 0; i < 8; ++i) {
     start[i] ^= static_cast<std::uint8_t>(first >> (8 * i));
   }
-  // SubBytes without 0x63 and ShiftRows, byte 0 left out; then MixColumns
+  // SubBytes without 0x63 and ShiftRows, leaving out byte 0; then MixColumns
   // (mix_row, written out on bytes) and the second round key, which carries
   // the 0x63.
   aes128::Block shifted{};
@@ -260,14 +265,15 @@ MCPI_BITSLICED_INLINE void shared_rounds(const aes128::RoundKeys& keys, std::uin
 }
 
 // The callers set the shared parts before the first group that reads them
-// (their run starts as no run's number), which GCC cannot follow.
+// (the number of the run they hold starts as a number that no run has),
+// which GCC cannot follow.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
-// The group of blocks first .. first + 31, first a multiple of 32, encrypted,
-// from the parts that it shares with its run.
+// Encrypts the group of blocks first .. first + 31 (first is a multiple of
+// 32), starting from the parts that it shares with its run.
 template <SubBytesRow* SubBytes>
 MCPI_BITSLICED_INLINE void encrypt_group(
     const aes128::RoundKeys& keys, const KeyPlanes& key_planes, std::uint64_t first,
@@ -282,15 +288,16 @@ MCPI_BITSLICED_INLINE void encrypt_group(
     s[b][0] = Vector{plane, 0, 0, 0};
   }
   SubBytes(s, 0);  // v, in lane 0
-  // Column 0 after the first round, its row r in lane r of row 0, so that
-  // one pass of the circuit makes its second SubBytes.
+  // Column 0 after the first round, with its row r in lane r of row 0, so
+  // that one pass of the circuit makes its second SubBytes.
   Vector v[8];  // NOLINT(*-avoid-c-arrays)
 #pragma GCC unroll 8
   for (std::size_t b = 0; b < 8; ++b) {
     v[b] = lane0_everywhere(s[b][0]);
   }
-  // MixColumns of that column, (v, x1, x2, x3): that of (v, 0, 0, 0), from v
-  // in every lane, and that of (0, x1, x2, x3), the same in every block.
+  // MixColumns of that column, (v, x1, x2, x3), is the sum of the MixColumns
+  // of (v, 0, 0, 0), made from v in every lane, and that of (0, x1, x2, x3),
+  // which is the same in every block.
   constexpr Vector kDoubledLanes = first_column_lanes(2);
   constexpr Vector kPlainLanes = first_column_lanes(1);
 #pragma GCC unroll 8

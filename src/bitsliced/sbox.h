@@ -1,8 +1,8 @@
 // SubBytes of the bitsliced kernel: the S-box as a Boolean circuit on the
 // eight planes of a row, without its affine constant 0x63 (the round keys
-// carry it: see key_planes). This is the circuit's one definition: every
-// form of the kernel compiles it, and tools/generate/arm32-asm reads it from
-// here to write the 32-bit ARM assembly of it.
+// carry it: see key_planes). This is the only definition of the circuit:
+// every form of the kernel compiles it, and tools/generate/arm32-asm reads it
+// from here to write its 32-bit ARM assembly.
 #pragma once
 
 #include <atomic>
@@ -58,10 +58,10 @@ MCPI_BITSLICED_INLINE TopLayer top_linear_layer(const Row& at) {
 }
 
 // SubBytes without its affine constant, on the eight planes of row r: the
-// circuit of 115 gates (32 of them ands) of J. Boyar and R. Peralta, "A new
+// circuit of 115 gates (32 of them ANDs) by J. Boyar and R. Peralta, "A new
 // combinational logic minimization technique with applications to
-// cryptology", SEA 2010, LNCS 6049, whose names it keeps: a top linear
-// layer, an inversion in GF(2^8) through GF(2^4), a bottom linear layer.
+// cryptology", SEA 2010, LNCS 6049, with the paper's names: a top linear
+// layer, an inversion in GF(2^8) through GF(2^4), and a bottom linear layer.
 template <typename Row>
 MCPI_BITSLICED_INLINE void sub_bytes_circuit(const Row& at) {
   const auto [u7, y1, y2, y3, y4, y5, y6, y7, y8, y9, y10, y11, y12, y13, y14, y15, y16, y17, y18,
@@ -115,14 +115,15 @@ MCPI_BITSLICED_INLINE void sub_bytes_circuit(const Row& at) {
   const Vector t44 = t33 ^ t37;
   const Vector t45 = t42 ^ t41;
 
-  // The products below need most of the top layer's sums again. Held in
-  // registers all along, they crowd out the inversion's values, which then
-  // go to the stack and back on the circuit's longest path. Loading the
-  // inputs again and repeating the sums costs twenty exclusive ors off that
-  // path and measured faster; the fence keeps the compiler from reusing the
-  // first loads and sums. AArch64's 32 vector registers hold them all, so
-  // there the compiler may reuse them, and does. (32-bit ARM runs these
-  // gates as assembly of their own allocation: see rounds.h.)
+  // The products below need most of the top layer's sums again. If the sums
+  // are held in registers all along, they crowd out the inversion's values,
+  // which then go to the stack and back on the circuit's longest path.
+  // Loading the inputs again and repeating the sums costs twenty exclusive
+  // ors off that path, and was measured to be faster; the fence keeps the
+  // compiler from reusing the first loads and sums. AArch64's 32 vector
+  // registers hold them all, so there the compiler may reuse them, and does.
+  // (32-bit ARM runs these gates as assembly with a register allocation of
+  // its own: see rounds.h.)
 #if !defined(__aarch64__)
   std::atomic_signal_fence(std::memory_order_seq_cst);
 #endif
@@ -146,7 +147,7 @@ MCPI_BITSLICED_INLINE void sub_bytes_circuit(const Row& at) {
   const Vector z16 = t45 & again.y14;
   const Vector z17 = t41 & again.y8;
 
-  // Bottom linear layer.
+  // The bottom linear layer.
   const Vector t46 = z15 ^ z16;
   const Vector t47 = z10 ^ z11;
   const Vector t48 = z5 ^ z13;

@@ -1,6 +1,6 @@
-// The way back from a group's planes (planes.h) to draws: the planes
-// transposed into the bytes of each block, and those stored as draws or
-// counted as hits.
+// The way back from a group's planes (planes.h) to draws: the planes are
+// transposed into the bytes of each block, and those bytes are stored as
+// draws or counted as hits.
 #pragma once
 
 #include <cstddef>
@@ -14,13 +14,14 @@
 namespace mcpi::kernel {
 namespace {
 
-// The way back, first to bytes: plane m's byte k of row r becomes the byte of
-// row r of block 4m + k, in each lane; the top bit of both draws cleared.
+// The way back, first to bytes: in each lane, byte k of row r of plane m
+// becomes the byte of row r of block 4m + k, and the top bit of both draws
+// is cleared.
 MCPI_BITSLICED_INLINE void to_bytes(Planes& s) {
   // Bit 7 of rows 1 and 3 is the top bit of a draw.
   s[7][1] = Vector{};
   s[7][3] = Vector{};
-  // Per row, plane b's bit 8k + m and plane m's bit 8k + b trade places.
+  // In each row, bit 8k + m of plane b and bit 8k + b of plane m trade places.
 #pragma GCC unroll 4
   for (std::size_t r = 0; r < 4; ++r) {
 #pragma GCC unroll 4
@@ -40,8 +41,9 @@ MCPI_BITSLICED_INLINE void to_bytes(Planes& s) {
 }
 
 // Then to draws: rows 0 and 1 trade bytes 1 and 2 of each lane, and so do
-// rows 2 and 3; in plane m, row 0 then holds x of blocks 4m (low half) and
-// 4m + 2, row 1 x of blocks 4m + 1 and 4m + 3, rows 2 and 3 their y.
+// rows 2 and 3. In plane m, row 0 then holds the x of blocks 4m (in the low
+// half) and 4m + 2, row 1 the x of blocks 4m + 1 and 4m + 3, and rows 2 and
+// 3 the y of the same blocks.
 MCPI_BITSLICED_INLINE void to_draws(Planes& s) {
   to_bytes(s);
 #pragma GCC unroll 8
@@ -51,9 +53,9 @@ MCPI_BITSLICED_INLINE void to_draws(Planes& s) {
   }
 }
 
-// The draws of blocks lo .. hi - 1 of the encrypted group: the words of
-// block 4m + k, the 32-bit lanes of row k of plane m once the halves of rows
-// 0 and 2 and of rows 1 and 3 are exchanged too.
+// Stores the draws of blocks lo .. hi - 1 of the encrypted group. The words
+// of block 4m + k are the 32-bit lanes of row k of plane m, once the halves
+// of rows 0 and 2, and those of rows 1 and 3, are exchanged too.
 MCPI_BITSLICED_INLINE void store_draws(Planes& s, std::size_t lo, std::size_t hi,
                                        std::uint16_t* out) {
   to_draws(s);
@@ -72,8 +74,9 @@ MCPI_BITSLICED_INLINE void store_draws(Planes& s, std::size_t lo, std::size_t hi
 }
 
 // The hits of the whole encrypted group. The x and y of a trial lie at the
-// same place of their rows, so the draws are stored as a row of x and a row
-// of y, whose plain loop the compiler turns into vector multiplies.
+// same place in their rows, so the draws are stored as an array of x and an
+// array of y, and the compiler turns the plain loop over them into vector
+// multiplies.
 MCPI_BITSLICED_INLINE std::int32_t count_hits(Planes& s) {
   to_draws(s);
   std::uint16_t x[4 * kGroup];  // NOLINT(*-avoid-c-arrays)

@@ -1,6 +1,6 @@
 // The AVX-512 that src/kernel_vaes512.cpp uses, on a CPU without it: SIMDe's
 // portable AVX-512F and BW under the intrinsics' own names
-// (SIMDE_ENABLE_NATIVE_ALIASES), and what SIMDe 0.7.4 lacks written here:
+// (SIMDE_ENABLE_NATIVE_ALIASES), and, written here, what SIMDe 0.7.4 lacks:
 // VAES on 512-bit vectors as four 128-bit AES-NI rounds, the masked 64-bit
 // store and the zero-masking 256-bit extract. What it runs is the kernel's
 // logic (lanes, counters, masks, tails), not the compiler's AVX-512 code.
@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <cstring>
 
-// The compiler's own intrinsics first: SIMDe 0.7.4 then takes Clang 16's
-// BF16 vector types for its own, where otherwise it defines types of the
+// The compiler's own intrinsics come first: SIMDe 0.7.4 then uses Clang 16's
+// BF16 vector types as its own, where otherwise it would define types of the
 // same names that clash with them.
 #include <immintrin.h>
 #define SIMDE_ENABLE_NATIVE_ALIASES
@@ -68,8 +68,8 @@ inline void mask_storeu_epi64(void* out, simde__mmask8 mask, simde__m512i v) {
   }
 }
 
-// VEXTRACTI64X4 with zero masking: half `high` of v, its words whose bit is
-// clear zeroed.
+// VEXTRACTI64X4 with zero masking: half `high` of v, with the words whose
+// mask bit is clear set to zero.
 inline simde__m256i maskz_extracti64x4_epi64(simde__mmask8 mask, simde__m512i v, int high) {
   std::uint64_t words[8];  // NOLINT(*-avoid-c-arrays)
   std::memcpy(words, &v, sizeof words);
@@ -86,7 +86,8 @@ inline simde__m256i maskz_extracti64x4_epi64(simde__mmask8 mask, simde__m512i v,
 
 }  // namespace mcpi::kernel::on_simde::shim
 
-// The intrinsics' own names, which the kernel calls, and so reserved ones.
+// The kernel calls the intrinsics by their own names, which are reserved
+// identifiers.
 // NOLINTBEGIN(bugprone-reserved-identifier)
 // SIMDe 0.7.4 names the mask types only where it defines them itself, and
 // gives _mm512_madd_epi16's alias four parameters.

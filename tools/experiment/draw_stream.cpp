@@ -1,4 +1,4 @@
-// draw-stream: writes the draws the program makes for a given seed, for
+// draw-stream: writes the draws that the program makes for a given seed, for
 // external test batteries and for checks of the random source.
 //
 //   draw-stream SEED COUNT           COUNT draws, each a 16-bit little-endian
@@ -106,7 +106,7 @@ int help() {
   return 0;
 }
 
-// Negative numbers are operands, reported as such, not options.
+// Negative numbers are operands, and are reported as such, not as options.
 bool is_option(std::string_view arg) {
   return arg.size() > 1 && arg[0] == '-' && (arg[1] < '0' || arg[1] > '9');
 }
