@@ -1090,6 +1090,7 @@ await part('many runs', async (context) => {
   await page.select('#many-count', '500');
   await page.click('#many-start');
   await page.waitForFunction(() => window.monteCarloPi.many.results.length >= 1, { timeout: 60000 });
+  const busy = chromium ? page.workers().length : 0;
   await page.click('#many-cancel');
   await page.waitForFunction(() => window.monteCarloPi.many.state === 'stopped', { timeout: 10000 });
   const stopped = await page.evaluate(() => window.monteCarloPi.many.results.length);
@@ -1098,6 +1099,11 @@ await part('many runs', async (context) => {
     document.getElementById('many-status').textContent, document.getElementById('many-start').disabled]);
   check(stopped < 500 && later[0] === stopped && later[1] === 0 && later[2].includes(`${stopped} of 500`) && !later[3],
     'Stop ends the runs at once and says how many were done', JSON.stringify(later));
+  if (chromium) {
+    // The workers themselves, as the browser lists them: none left running.
+    check(busy > 1 && page.workers().length === 0, 'and ends their workers',
+      `${busy} workers before, ${page.workers().length} after`);
+  }
   check(problems.length === 0, 'no errors or warnings in the console', problems.join('; '));
 });
 
