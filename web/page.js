@@ -200,7 +200,7 @@
     draws: null, target: kMostPoints, shown: 0, inside: 0, paused: false, stepped: null,
     prefixes: [], report: '', programDone: false, experimentDone: false, workers: [], frame: 0,
     curves: [], table: [], simdProbe: kSimdProbe, colours: {},
-    many: { state: 'idle', seconds: [], results: [], workers: [], next: 0, started: 0, ended: 0, width: 0 },
+    many: { state: 'idle', seconds: [], results: [], workers: [], next: 0, started: 0, ended: 0, width: 0, frame: 0 },
   };
   window.monteCarloPi = run;
 
@@ -898,7 +898,9 @@
       const url = URL.createObjectURL(source);
       worker = new Worker(url);
       URL.revokeObjectURL(url);
-      first.wasmBytes = decode(standalone[run.files.wasm]);
+      if (!message.module) {
+        first.wasmBytes = decode(standalone[run.files.wasm]);
+      }
     } else {
       worker = new Worker('worker.js');
     }
@@ -1086,16 +1088,40 @@
     return Math.max(1, Math.min(count, navigator.hardwareConcurrency || 4));
   }
 
+  // The module compiled once for the many runs' workers, which then share
+  // its code, optimised as soon as one of them has made it hot; where that
+  // fails, each worker compiles its own and names what is wrong.
+  let compiledModule = null;
+  function compiledForWorkers() {
+    if (!compiledModule) {
+      const bytes = standalone ? Promise.resolve(decode(standalone[run.files.wasm]))
+        : fetch(run.files.wasm).then((response) => (response.ok ? response.arrayBuffer() : Promise.reject(response.status)));
+      compiledModule = bytes.then((b) => WebAssembly.compile(b)).catch(() => {
+        compiledModule = null;
+        return null;
+      });
+    }
+    return compiledModule;
+  }
+
   function startMany() {
     if (run.state === 'running' || run.many.state === 'running' || !run.files) {
       return;
     }
+    // From the click on, the compilation included.
+    const begun = performance.now();
+    run.many.state = 'running';
+    updateControls();
+    compiledForWorkers().then((module) => startManyWith(module, begun));
+  }
+
+  function startManyWith(module, begun) {
     const count = Number($('many-count').value);
     const last = Math.floor(Date.now() / 1000);
     const many = run.many;
     Object.assign(many, {
       state: 'running', seconds: Array.from({ length: count }, (_, i) => last - count + 1 + i), results: [],
-      next: 0, started: performance.now(), ended: 0, width: manyWorkers(count), failure: null,
+      next: 0, started: begun, ended: 0, width: manyWorkers(count), failure: null,
     });
     many.status = ['manyStarted', count, many.width];
     const give = (worker) => {
@@ -1106,7 +1132,7 @@
     };
     try {
       for (let i = 0; i < many.width; i += 1) {
-        const worker = newWorker({ job: 'runs', second: many.seconds[many.next] }, (data, self) => {
+        const worker = newWorker({ job: 'runs', second: many.seconds[many.next], module }, (data, self) => {
           if (many.state !== 'running') {
             return;
           }
@@ -1121,8 +1147,15 @@
             give(self);
             if (many.results.length === many.seconds.length) {
               stopMany('done');
-            } else {
-              showMany();
+            } else if (!many.frame) {
+              // Drawn once a frame, however many runs end in it, so that
+              // the page answers the next worker at once.
+              many.frame = window.requestAnimationFrame(() => {
+                many.frame = 0;
+                if (many.state === 'running') {
+                  showMany();
+                }
+              });
             }
           }
         }, (status) => stopMany('failed', status));

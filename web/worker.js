@@ -9,7 +9,9 @@
 //   runs        runs the program once for each second it is sent, one after
 //               another, and sends each run's whole report and time: the
 //               page keeps several of these busy at once for many runs.
-// Each is told the module's files with its first message. Served over http,
+// Each is told the module's files with its first message, and may be given
+// the module itself, compiled by the page: workers that share one compiled
+// module share its optimised code too. Served over http,
 // the worker loads the module's script and fetches its .wasm itself; opened
 // from a file, the page has made this worker from the script's text and this
 // one's, and hands it the .wasm's bytes. A missing or damaged file is named.
@@ -105,7 +107,7 @@
       }
     }
     try {
-      compiled = await compile(data);
+      compiled = data.module || await compile(data);
     } catch (problem) {
       if (Array.isArray(problem)) {
         fail(...problem);
