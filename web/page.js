@@ -55,8 +55,8 @@
       pause: 'Pause',
       resume: 'Resume',
       pointCount: (shown, of, inside, outside) => `Points drawn: ${shown} of ${of}: ${inside} hits, ${outside} misses.`,
-      sumSoFar: 'So far: ',
-      sumRun: 'All 100,000,000 points: ',
+      sumSoFar: 'The points drawn so far:',
+      sumRun: 'All 100,000,000 points of the run:',
       step: (k, x, y, sum, hit) => `Point ${k}: x = ${x}, y = ${y}, x² + y² = ${sum} ${hit ? '< 1: a hit' : '≥ 1: a miss'}.`,
       canvasBefore: 'The unit square with the quarter circle, before a run.',
       canvasAfter: (shown, inside, outside) => `The unit square with the quarter circle and the run's first ${shown} points: ${inside} inside the quarter circle (squares), ${outside} outside it (crosses).`,
@@ -114,13 +114,13 @@
       badSecond: (text) => `Adres podaje sekundę „${text}”, a to nie jest liczba całkowita od 0 do 4294967295.`,
       sameSecond: (utc) => `To uruchomienie zaczęło się w tej samej sekundzie co poprzednie (${utc}), więc wylosowało te same punkty i dało ten sam raport. Odczekaj sekundę, a punkty będą inne.`,
       seeded: (utc, unix, local) => `Uruchomienie z sekundy ${utc} (czas uniksowy ${unix}); czas lokalny: ${local}.`,
-      replay: 'Powtórz tę sekundę',
+      replay: 'Powtórz uruchomienie z tej sekundy',
       build: (simd, kernel) => `Ta przeglądarka uruchamia wersję ${simd ? 'z SIMD128' : 'bez SIMD128'}, na jądrze ${kernel}.`,
       pause: 'Wstrzymaj',
       resume: 'Wznów',
       pointCount: (shown, of, inside, outside) => `Narysowane punkty: ${shown} z ${of}, w tym trafienia: ${inside}, pudła: ${outside}.`,
-      sumSoFar: 'Na razie: ',
-      sumRun: 'Wszystkie 100 000 000 punktów: ',
+      sumSoFar: 'Narysowane dotąd punkty:',
+      sumRun: 'Wszystkie 100 000 000 punktów uruchomienia:',
       step: (k, x, y, sum, hit) => `Punkt ${k}: x = ${x}, y = ${y}, x² + y² = ${sum} ${hit ? '< 1: trafienie' : '≥ 1: pudło'}.`,
       canvasBefore: 'Kwadrat o boku 1 z ćwiartką koła, przed uruchomieniem.',
       canvasAfter: (shown, inside, outside) => `Kwadrat o boku 1 z ćwiartką koła i pierwszymi punktami uruchomienia (${shown}): w ćwiartce koła ${inside} (kwadraciki), poza nią ${outside} (krzyżyki).`,
@@ -145,7 +145,7 @@
       updateReady: 'Nowa wersja tej strony jest gotowa.',
       reload: 'Wczytaj ponownie',
       manyRunning: (done, of, workers) => `Ukończone uruchomienia: ${done} z ${of}, po ${workers} naraz.`,
-      manyStarted: (of, workers) => `Program rusza dla ${of} sekund, po ${workers} naraz…`,
+      manyStarted: (of, workers) => `Uruchamiam program dla ${of} kolejnych sekund, po ${workers} naraz…`,
       manyDone: (of, s, workers) => `Zakończono: ${of} uruchomień w ${s} s, po ${workers} naraz.`,
       manyStopped: (done, of) => `Przerwano po ${done} z ${of} uruchomień.`,
       histogramTitle: 'Ile uruchomień dało każde przybliżenie: histogram, krzywa tego, co daje sam przypadek dla tych punktów, linia na wysokości π i średnia uruchomień z jej błędem standardowym',
@@ -311,6 +311,19 @@
     return `4 × ${fmt(hits)} / ${fmt(points)} = ${estimate}`;
   }
 
+  // A sum under its label, each on a line of its own.
+  function showSum(id, parts) {
+    const element = $(id);
+    if (!parts) {
+      element.replaceChildren();
+    } else if (element.textContent !== parts.join(' ')) {
+      const label = document.createElement('span');
+      label.className = 'sum-label';
+      label.textContent = parts[0];
+      element.replaceChildren(label, ' ', parts[1]);
+    }
+  }
+
   function showTexts() {
     if (run.sameSecond) {
       notice.hidden = false;
@@ -338,12 +351,11 @@
     const shown = Math.min(run.shown, run.target);
     setText('point-count', run.draws
       ? t('pointCount')(fmt(shown), fmt(run.target), fmt(run.inside), fmt(shown - run.inside)) : '');
-    setText('sum-live', run.draws && shown > 0
-      ? t('sumSoFar') + sum(run.inside, shown, sig((4 * run.inside) / shown, 6)) : '');
+    showSum('sum-live', run.draws && shown > 0 ? [t('sumSoFar'), sum(run.inside, shown, sig((4 * run.inside) / shown, 6))] : null);
     const hits = reportLine(/^Liczba trafien: (\d+) /m);
     const estimate = reportLine(/^Wynik obliczen Pi = (\S+)$/m);
-    setText('sum-run', run.programDone && hits && estimate
-      ? t('sumRun') + sum(Number(hits), kTrials, reportNumber(estimate)) : '');
+    showSum('sum-run', run.programDone && hits && estimate
+      ? [t('sumRun'), sum(Number(hits), kTrials, reportNumber(estimate))] : null);
     const step = run.stepped;
     setText('step-info', step ? t('step')(fmt(step.k), fixed(step.x / 32767, 5), fixed(step.y / 32767, 5),
       fixed((step.x * step.x + step.y * step.y) / (32767 * 32767), 5), step.hit) : '');
@@ -1140,22 +1152,26 @@
             stopMany('failed', failedWith(data));
             return;
           }
+          if ('started' in data) {
+            // The next second while this one runs, for the worker to start
+            // as soon as this one ends.
+            give(self);
+          }
           if ('report' in data) {
             const hits = Number((data.report.match(/^Liczba trafien: (\d+) /m) || [])[1]);
             const estimate = (data.report.match(/^Wynik obliczen Pi = (\S+)$/m) || [])[1];
             many.results.push({ second: data.second, hits, estimate, ms: data.ms, status: data.status });
-            give(self);
             if (many.results.length === many.seconds.length) {
               stopMany('done');
             } else if (!many.frame) {
-              // Drawn once a frame, however many runs end in it, so that
-              // the page answers the next worker at once.
-              many.frame = window.requestAnimationFrame(() => {
+              // Drawn four times a second at most, however many runs end
+              // meanwhile, so that the page answers the next worker at once.
+              many.frame = window.setTimeout(() => {
                 many.frame = 0;
                 if (many.state === 'running') {
                   showMany();
                 }
-              });
+              }, 250);
             }
           }
         }, (status) => stopMany('failed', status));
@@ -1221,7 +1237,9 @@
       progress.setAttribute('aria-valuetext', t('manyRunning')(fmt(results.length), fmt(many.seconds.length), many.width));
     }
     drawHistogram(results);
-    const rows = results.map((r) => {
+    // The table once the runs are over: rebuilt with each, it would hold
+    // the page up as it grows.
+    const rows = many.state === 'running' ? [] : results.map((r) => {
       const row = document.createElement('tr');
       for (const value of [`${utc(r.second)} (${r.second})`, fmt(r.hits), fixed((4 * r.hits) / kTrials, 8)]) {
         const cell = document.createElement('td');

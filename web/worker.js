@@ -7,8 +7,10 @@
 //               draws, then the hit count of each prefix of the run as it is
 //               counted, then the kernel's name and the grid's hits;
 //   runs        runs the program once for each second it is sent, one after
-//               another, and sends each run's whole report and time: the
-//               page keeps several of these busy at once for many runs.
+//               another, and sends each run's whole report and time; it says
+//               when each run starts, so that the page can send the next
+//               second while this one runs and the worker never waits for
+//               it. The page keeps several of these busy at once.
 // Each is told the module's files with its first message, and may be given
 // the module itself, compiled by the page: workers that share one compiled
 // module share its optimised code too. Served over http,
@@ -66,7 +68,7 @@
   // One run of main for `second`: `line` gets each line of its report. The
   // time is main's alone, from its start to its exit, without the module's
   // loading.
-  function runProgram(compiled, files, second, line, clockRead) {
+  function runProgram(compiled, files, second, line, clockRead, started) {
     return new Promise((resolve) => {
       let begun = 0;
       const options = settings(compiled, files, second);
@@ -74,6 +76,9 @@
       options.onClockRead = clockRead;
       options.preRun = [() => {
         begun = performance.now();
+        if (started) {
+          started();
+        }
       }];
       options.onExit = (status) => resolve({ status, ms: performance.now() - begun });
       createMonteCarloPi(options).catch((error) => fail('failed', '', error));
@@ -96,6 +101,23 @@
 
   let compiled = null;
   let files = null;
+  const seconds = [];  // the runs job's seconds still to run
+  let running = false;
+
+  async function runSeconds() {
+    if (running) {
+      return;
+    }
+    running = true;
+    while (seconds.length > 0) {
+      const second = seconds.shift();
+      const lines = [];
+      const { status, ms } = await runProgram(compiled, files, second, (line) => lines.push(line), null,
+        () => postMessage({ started: second }));
+      postMessage({ second, report: `${lines.join('\n')}\n`, status, ms });
+    }
+    running = false;
+  }
 
   async function load(data) {
     if (typeof createMonteCarloPi !== 'function') {
@@ -129,9 +151,8 @@
         (second) => postMessage({ second }));
       postMessage({ status, ms });
     } else if (data.job === 'runs') {
-      const lines = [];
-      const { status, ms } = await runProgram(compiled, files, data.second, (line) => lines.push(line), null);
-      postMessage({ second: data.second, report: `${lines.join('\n')}\n`, status, ms });
+      seconds.push(data.second);
+      runSeconds();
     } else {
       const options = settings(compiled, files, data.second);
       options.noInitialRun = true;
