@@ -650,10 +650,16 @@
 
   // The frame of a chart whose x is log10 of the points, from 1 to the run:
   // its size and margins, in the font of its box, which grows with the text.
+  // Printed, a chart has the size of the worksheet's column, whatever the
+  // screen's: the browser lays the print out after the page draws for it.
+  let printing = false;
+  const forPrint = () => printing || (window.matchMedia && window.matchMedia('print').matches);
+
   function chartFrame(box, titleKey, idPrefix) {
-    const font = parseFloat(window.getComputedStyle(box).fontSize) || 14;
-    const width = Math.max(260, box.clientWidth);
-    const height = Math.round(Math.min(30 * font, Math.max(16 * font, width * 0.62)));
+    const print = forPrint();
+    const font = print ? 10 : parseFloat(window.getComputedStyle(box).fontSize) || 14;
+    const width = print ? 440 : Math.max(260, box.clientWidth);
+    const height = print ? 165 : Math.round(Math.min(30 * font, Math.max(16 * font, width * 0.62)));
     const margin = { left: 4.6 * font, right: 1.2 * font, top: 0.9 * font, bottom: 3.2 * font };
     const root = svg('svg', {
       width, height, viewBox: `0 0 ${width} ${height}`, role: 'img',
@@ -1444,6 +1450,14 @@
         print.addEventListener('change', redrawAll);
       }
     }
+    window.addEventListener('beforeprint', () => {
+      printing = true;
+      redrawAll();
+    });
+    window.addEventListener('afterprint', () => {
+      printing = false;
+      redrawAll();
+    });
     showLanguage();
     redrawSquare();
     window.monteCarloPiStarting = false;
