@@ -1166,7 +1166,8 @@
           if ('report' in data) {
             const hits = Number((data.report.match(/^Liczba trafien: (\d+) /m) || [])[1]);
             const estimate = (data.report.match(/^Wynik obliczen Pi = (\S+)$/m) || [])[1];
-            many.results.push({ second: data.second, hits, estimate, ms: data.ms, status: data.status });
+            many.results.push({ second: data.second, hits, estimate, ms: data.ms, status: data.status,
+              at: performance.now() - many.started });
             if (many.results.length === many.seconds.length) {
               stopMany('done');
             } else if (!many.frame) {
