@@ -1061,6 +1061,7 @@ await part('many runs', async (context) => {
       bars: Array.from(root.querySelectorAll('.bars rect')).map((r) => [Number(r.dataset.from), Number(r.dataset.count),
         Number(r.getAttribute('x'))]),
       xs, peak: curve.reduce((a, b) => (b[1] < a[1] ? b : a)),
+      centre: Number(root.querySelector('polyline.normal').dataset.centre),
       pi: Number(root.querySelector('line.pi').getAttribute('x1')),
       mean: Number(root.querySelector('g.mean').dataset.mean),
       rows: document.querySelectorAll('#many-table tbody tr').length,
@@ -1075,8 +1076,10 @@ await part('many runs', async (context) => {
   check(drawn.bars.reduce((s, [, c]) => s + c, 0) === 20 && badBars.length === 0,
     'the histogram\'s bars count the runs\' estimates in their intervals', JSON.stringify(badBars.slice(0, 2)));
   const centre = (4 * gridHits()) / 2 ** 30;
-  check(Math.abs(centre - 3.1415226) < 1e-7 && Math.abs(drawn.peak[0] - x(centre)) <= Math.abs(x(centre + drawn.bin) - x(centre)) / 4,
-    `the curve peaks at the grid's mean, ${centre.toFixed(7)}`, `${drawn.peak[0]} against ${x(centre)}`);
+  check(Math.abs(centre - 3.1415226) < 1e-7 && drawn.centre === centre &&
+    Math.abs(drawn.peak[0] - x(centre)) <= Math.abs(x(centre + drawn.bin) - x(centre)) / 4,
+  `the curve peaks at the grid's mean, ${centre.toFixed(7)}, the module's count`,
+  `${drawn.centre} at ${drawn.peak[0]} against ${centre} at ${x(centre)}`);
   const mean = estimates.reduce((s, e) => s + e, 0) / estimates.length;
   check(Math.abs(drawn.pi - x(Math.PI)) < 0.5 && Math.abs(drawn.mean - mean) < 1e-12,
     'a line at π, and the runs\' mean', `${drawn.mean} against ${mean}`);
