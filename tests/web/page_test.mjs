@@ -1249,6 +1249,13 @@ await part('the page opened from a file', async (context) => {
   await page.goto(pathToFileURL(path.join(site, 'index.html')).href, { waitUntil: 'load' });
   const { end, status } = await runOnce(page);
   check(end === 'done' && await pageReport(page) === expected.report, 'from a file the page runs and gives the report', status);
+  await page.select('#many-count', '20');
+  await page.click('#many-start');
+  await page.waitForFunction(() => window.monteCarloPi.many.state !== 'running', { timeout: 120000 });
+  const many = await page.evaluate(() => window.monteCarloPi.many.results.map((r) => [r.second, r.hits]));
+  const programs = await reportsOf(many.map(([second]) => second));
+  check(many.length === 20 && many.every(([, hits], i) => hits === hitsOf(programs[i])),
+    'and its many runs, each the program\'s report for its second', JSON.stringify(many.slice(0, 2)));
   check(problems.length === 0, 'no errors or warnings in the console', problems.join('; '));
 
   const bare = path.join(scratch, 'without-standalone');
