@@ -56,6 +56,7 @@
       resume: 'Resume',
       pointCount: (shown, of, inside, outside) => `Points drawn: ${shown} of ${of}: ${inside} hits, ${outside} misses.`,
       sumSoFar: 'The points drawn so far:',
+      sumBefore: 'The estimate from the points drawn:',
       sumRun: 'All 100,000,000 points of the run:',
       step: (k, x, y, sum, hit) => `Point ${k}: x = ${x}, y = ${y}, x² + y² = ${sum} ${hit ? '< 1: a hit' : '≥ 1: a miss'}.`,
       canvasBefore: 'The unit square with the quarter circle, before a run.',
@@ -120,6 +121,7 @@
       resume: 'Wznów',
       pointCount: (shown, of, inside, outside) => `Narysowane punkty: ${shown} z ${of}, w tym trafienia: ${inside}, pudła: ${outside}.`,
       sumSoFar: 'Narysowane dotąd punkty:',
+      sumBefore: 'Przybliżenie z narysowanych punktów:',
       sumRun: 'Wszystkie 100 000 000 punktów uruchomienia:',
       step: (k, x, y, sum, hit) => `Punkt ${k}: x = ${x}, y = ${y}, x² + y² = ${sum} ${hit ? '< 1: trafienie' : '≥ 1: pudło'}.`,
       canvasBefore: 'Kwadrat o boku 1 z ćwiartką koła, przed uruchomieniem.',
@@ -351,7 +353,8 @@
     const shown = Math.min(run.shown, run.target);
     setText('point-count', run.draws
       ? t('pointCount')(fmt(shown), fmt(run.target), fmt(run.inside), fmt(shown - run.inside)) : '');
-    showSum('sum-live', run.draws && shown > 0 ? [t('sumSoFar'), sum(run.inside, shown, sig((4 * run.inside) / shown, 6))] : null);
+    showSum('sum-live', run.draws && shown > 0 ? [t('sumSoFar'), sum(run.inside, shown, sig((4 * run.inside) / shown, 6))]
+      : [t('sumBefore'), '4 × H / n']);
     const hits = reportLine(/^Liczba trafien: (\d+) /m);
     const estimate = reportLine(/^Wynik obliczen Pi = (\S+)$/m);
     showSum('sum-run', run.programDone && hits && estimate
