@@ -1,6 +1,7 @@
 // What the page's worker calls in the program's module besides main: the
 // run's first points and the hit counts of its prefixes (src/experiment.h),
-// and the name of the kernel this build takes. The second comes as a double,
+// the number of points of the grid that are hits, and the name of the kernel
+// this build takes. The second comes as a double,
 // the calendar second the page read; it becomes a time_t as time() gives it
 // to main (web/clock.js), so that both seed alike: where time_t has 32 bits
 // the conversion wraps, as the clock does, and seed_of_second reads it back
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "experiment.h"
+#include "hit_test.h"
 #include "kernel.h"
 #include "random.h"
 
@@ -54,6 +56,23 @@ EMSCRIPTEN_KEEPALIVE void mcpi_start_prefixes(double second) {
 
 EMSCRIPTEN_KEEPALIVE std::int32_t mcpi_next_prefix() {
   return mcpi::experiment::advance(prefix_run) ? prefix_run.hits : -1;
+}
+
+// How many of the 32768 x 32768 points (r1, r2) / 32767 that a trial can
+// draw are hits, by the trial loop's own test: its share is the mean of a
+// run's share of hits, around which many runs scatter. A double, as the
+// count is above 2^31. For each r1 the hits are r2 = 0 to one below the
+// first miss, which only moves down as r1 grows.
+EMSCRIPTEN_KEEPALIVE double mcpi_grid_hits() {
+  double hits = 0;
+  int first_miss = mcpi::kRandMax + 1;
+  for (int r1 = 0; r1 <= mcpi::kRandMax; ++r1) {
+    while (first_miss > 0 && !mcpi::is_hit(r1, first_miss - 1)) {
+      --first_miss;
+    }
+    hits += first_miss;
+  }
+  return hits;
 }
 
 // The name, ended by a zero byte, which a string_view need not have.

@@ -26,6 +26,8 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#elif defined(__EMSCRIPTEN__)
+#include <emscripten/emscripten.h>
 #else
 #include <unistd.h>
 #endif
@@ -80,6 +82,10 @@ int usage_error(const std::string& what) {
 bool output_is_a_terminal() {
 #if defined(_WIN32)
   return _isatty(_fileno(stdout)) != 0;
+#elif defined(__EMSCRIPTEN__)
+  // emscripten's isatty says yes for every standard stream under Node.js, a
+  // pipe's and a file's too: Node.js itself knows.
+  return EM_ASM_INT({ return require('tty').isatty(1) ? 1 : 0; }) != 0;
 #else
   return isatty(STDOUT_FILENO) != 0;
 #endif
