@@ -31,7 +31,8 @@ skipped_tests() {
 # the package checks compare reports: tools/check/check-same-report --only
 # --run ROW... takes its place once it has --run.
 same_report() {
-  local second row name program runner kernel what reference out status=0 run
+  local second row name program runner kernel what reference out status=0 run scratch_err
+  scratch_err=$(mktemp)
   [ -x build/release/monte-carlo-pi ] || {
     echo "build/release/monte-carlo-pi is missing: build it with cmake --workflow --preset release" >&2
     return 1
@@ -56,8 +57,8 @@ same_report() {
       # calls with its own C library's; the guest, of another architecture,
       # must not be given it to load.
       [[ ${run[0]:-} != qemu-* ]] || run=("${run[0]}" -U LD_PRELOAD "${run[@]:1}")
-      if ! out=$(TZ=UTC faketime -f "$second" "${run[@]}" "$program" 2>&1); then
-        echo "$name, $second UTC: exits with a failure" >&2
+      if ! out=$(TZ=UTC faketime -f "$second" "${run[@]}" "$program" 2>"$scratch_err"); then
+        echo "$name, $second UTC: exits with a failure: $(<"$scratch_err")" >&2
         status=1
       elif [ "$out" != "$reference" ]; then
         echo "$name, $second UTC: the report differs from the native release build's:" >&2
@@ -68,5 +69,6 @@ same_report() {
       fi
     done
   done
+  rm -f "$scratch_err"
   return "$status"
 }
