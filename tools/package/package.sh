@@ -31,7 +31,7 @@ skipped_tests() {
 # the package checks compare reports: tools/check/check-same-report --only
 # --run ROW... takes its place once it has --run.
 same_report() {
-  local second row name program runner kernel what reference out status=0 run scratch_err
+  local second row name program runner what reference out status=0 run scratch_err
   scratch_err=$(mktemp)
   [ -x build/release/monte-carlo-pi ] || {
     echo "build/release/monte-carlo-pi is missing: build it with cmake --workflow --preset release" >&2
@@ -50,7 +50,11 @@ same_report() {
       return 1
     }
     for row in "$@"; do
-      IFS='|' read -r name program runner kernel what <<<"$row"
+      IFS='|' read -r name program runner _ what <<<"$row"
+      [ "$what" == report ] || {
+        echo "$name: only the report is compared here, not '$what'" >&2
+        return 1
+      }
       run=()
       read -ra run <<<"$runner"
       # libfaketime goes into the emulator, which answers the guest's clock
