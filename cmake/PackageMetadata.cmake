@@ -2,8 +2,8 @@
 # project() of CMakeLists.txt, the changelog and the copyright in debian/.
 # The RPMs take the changelog rewritten in RPM's form.
 #
-# Included (cmake/Packaging.cmake), it defines the functions below. Run as a
-# script, from anywhere:
+# Run as a script, from anywhere (the test suite and tools/package/rpm run
+# it):
 #
 #   cmake -DACTION=check -DVERSION=X.Y.Z -P cmake/PackageMetadata.cmake
 #     fails unless debian/changelog's latest upstream version and the man
