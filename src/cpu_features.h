@@ -109,9 +109,11 @@ constexpr Features x86_features(const X86Registers& r) {
 // The registers above, asked with cpuid(leaf, subleaf) and xgetbv(): XCR0
 // only where CPUID.1:ECX reports OSXSAVE, as XGETBV faults elsewhere (Intel
 // SDM vol. 2C, "XGETBV"). detect() passes the instructions themselves; the
-// tests pass stand-ins that say which were asked.
+// tests pass stand-ins that say which were asked. Not constexpr: nothing
+// asks it at compile time, and GCC 16 warns, wrongly, that the words of
+// leaf 7 are used uninitialized where it is.
 template <typename Cpuid, typename Xgetbv>
-constexpr X86Registers read_x86_registers(Cpuid cpuid, Xgetbv xgetbv) {
+X86Registers read_x86_registers(Cpuid cpuid, Xgetbv xgetbv) {
   const CpuidWords leaf1 = cpuid(1U, 0U);
   const CpuidWords leaf7 = cpuid(7U, 0U);
   X86Registers r;

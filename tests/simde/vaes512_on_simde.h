@@ -2,7 +2,8 @@
 // portable AVX-512F and BW under the intrinsics' own names
 // (SIMDE_ENABLE_NATIVE_ALIASES), and, written here, what SIMDe 0.7.4 lacks:
 // VAES on 512-bit vectors as four 128-bit AES-NI rounds, the masked 64-bit
-// store and the zero-masking 256-bit extract. What it runs is the kernel's
+// store and the zero-masking 256-bit extract; and the zero-masking broadcast,
+// whose SIMDe form GCC 16 warns of. What it runs is the kernel's
 // logic (lanes, counters, masks, tails), not the compiler's AVX-512 code.
 #pragma once
 
@@ -13,6 +14,12 @@
 // BF16 vector types as its own, where otherwise it would define types of the
 // same names that clash with them.
 #include <immintrin.h>
+// Clang's intrinsics define __mmask64 as a type, not a macro, so SIMDe 0.8,
+// which asks `defined(__mmask64)`, would define it again, as another type
+// than Clang's. Naming it as a macro of itself tells SIMDe it is there.
+#if defined(__clang__)
+#define __mmask64 __mmask64  // NOLINT(bugprone-reserved-identifier)
+#endif
 #define SIMDE_ENABLE_NATIVE_ALIASES
 #include <simde/x86/avx512.h>
 
@@ -84,6 +91,23 @@ inline simde__m256i maskz_extracti64x4_epi64(simde__mmask8 mask, simde__m512i v,
   return r;
 }
 
+// VBROADCASTI32X4 with zero masking: the four 32-bit words of `a` in every
+// quarter, with the words whose mask bit is clear set to zero. Written here,
+// as SIMDe's builds it from a vector that it leaves uninitialized before
+// filling every word in a loop, which GCC 16 takes for a use of an
+// uninitialized value.
+inline simde__m512i maskz_broadcast_i32x4(simde__mmask16 mask, simde__m128i a) {
+  std::uint32_t block[4];  // NOLINT(*-avoid-c-arrays)
+  std::memcpy(block, &a, sizeof block);
+  std::uint32_t words[16];  // NOLINT(*-avoid-c-arrays)
+  for (unsigned i = 0; i < 16; ++i) {
+    words[i] = ((static_cast<unsigned>(mask) >> i) & 1U) != 0 ? block[i % 4] : 0;
+  }
+  simde__m512i r;
+  std::memcpy(&r, words, sizeof r);
+  return r;
+}
+
 }  // namespace mcpi::kernel::on_simde::shim
 
 // The kernel calls the intrinsics by their own names, which are reserved
@@ -101,8 +125,10 @@ inline simde__m256i maskz_extracti64x4_epi64(simde__mmask8 mask, simde__m512i v,
 #undef _mm512_aesenclast_epi128
 #undef _mm512_mask_storeu_epi64
 #undef _mm512_maskz_extracti64x4_epi64
+#undef _mm512_maskz_broadcast_i32x4
 #define _mm512_aesenc_epi128 mcpi::kernel::on_simde::shim::aesenc
 #define _mm512_aesenclast_epi128 mcpi::kernel::on_simde::shim::aesenclast
 #define _mm512_mask_storeu_epi64 mcpi::kernel::on_simde::shim::mask_storeu_epi64
 #define _mm512_maskz_extracti64x4_epi64 mcpi::kernel::on_simde::shim::maskz_extracti64x4_epi64
+#define _mm512_maskz_broadcast_i32x4 mcpi::kernel::on_simde::shim::maskz_broadcast_i32x4
 // NOLINTEND(bugprone-reserved-identifier)
