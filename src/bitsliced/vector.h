@@ -33,6 +33,15 @@
 #endif
 #endif
 
+// On 32-bit x86 without SSE (Debian's i386 baseline), GCC notes that a
+// function that returns a 16-byte vector has another ABI there than with
+// SSE. Every function of this kernel that takes or returns a Vector is
+// inlined within kernel_bitsliced.cpp, so no call crosses that ABI: the
+// note is turned off for this kernel's translation unit alone.
+#if defined(__i386__) && !defined(__SSE__) && defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 // The helpers are inlined into the entry points, so that the vectors stay in
 // registers; the S-box, which stays out of line, carries the entry points'
 // target itself.
