@@ -244,8 +244,8 @@ TEST(KernelCpuCheck, AgreesWithTheFeaturesLinuxLists) {
 }
 
 #if defined(__linux__) && GTEST_HAS_DEATH_TEST
-// The features of a CPU model as QEMU_CPU names it (such as "max,-aes" or
-// "cortex-a15,neon=off"), as its row in cmake/platforms.txt gives them
+// The features of a CPU model as QEMU_CPU names it (a model's name and the
+// changes made to it), as its row in cmake/platforms.txt gives them
 // (cpu_models.h, which CMake writes from that table); nothing where the
 // table has no such model for this architecture.
 std::optional<std::set<std::string>> features_of_model(const std::string& model) {
