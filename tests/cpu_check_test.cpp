@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "cpu_features.h"
+#include "cpu_models.h"
 #include "kernel.h"
 #include "support.h"  // PrintTo of Features
 
@@ -264,68 +265,22 @@ TEST(KernelCpuCheck, AgreesWithTheFeaturesLinuxLists) {
 }
 
 #if defined(__linux__) && GTEST_HAS_DEATH_TEST
-// The CPU models that the CPU-model runs emulate, and what each has of the
-// features the witnesses name, as Linux names them.
-struct CpuModel {
-  std::string_view name;
-  std::set<std::string> features;
-};
-
-const std::vector<CpuModel> kCpuModels = {
-#if defined(__x86_64__)
-    {"qemu64", {}},
-    {"Westmere", {"aes"}},
-    {"SandyBridge", {"aes", "avx"}},  // no F16C, no AVX2
-    {"Haswell", {"aes", "avx", "avx2"}},
-    {"max", {"aes", "avx", "avx2", "vaes"}},  // all qemu has, AVX-512 not among it
-#elif defined(__arm__)
-    {"cortex-a7", {"neon"}},
-    {"cortex-a9", {"neon"}},
-    {"cortex-a15", {"neon"}},
-#elif defined(__aarch64__)
-    // qemu 7.2 gives every one the Cryptography Extension.
-    {"cortex-a35", {"asimd", "aes"}}, {"cortex-a53", {"asimd", "aes"}},
-    {"cortex-a57", {"asimd", "aes"}}, {"cortex-a72", {"asimd", "aes"}},
-    {"cortex-a76", {"asimd", "aes"}}, {"neoverse-n1", {"asimd", "aes"}},
-    {"a64fx", {"asimd", "aes"}},      {"max", {"asimd", "aes"}},
-#endif
-};
-
-// The features of a model as qemu takes it: a name and its changes, such as
-// "Haswell,-pcid" or "cortex-a15,neon=off" ("-X" and "X=off" take X away,
-// "+X" and "X=on" add it); nothing where no model of the table has that
-// name.
+// The features of a CPU model as QEMU_CPU names it (a model's name and the
+// changes made to it), as its row in cmake/platforms.txt gives them
+// (cpu_models.h, which CMake writes from that table); nothing where the
+// table has no such model for this architecture.
 std::optional<std::set<std::string>> features_of_model(const std::string& model) {
-  std::istringstream parts(model);
-  std::string name;
-  std::getline(parts, name, ',');
-  const CpuModel* row = nullptr;
-  for (const CpuModel& m : kCpuModels) {
-    if (m.name == name) {
-      row = &m;
-    }
-  }
-  if (row == nullptr) {
-    return std::nullopt;
-  }
-  std::set<std::string> features = row->features;
-  for (std::string change; std::getline(parts, change, ',');) {
-    const std::size_t equals = change.find('=');
-    if (change.starts_with('-')) {
-      features.erase(change.substr(1));
-    } else if (change.starts_with('+')) {
-      features.insert(change.substr(1));
-    } else if (equals != std::string::npos) {
-      const std::string feature = change.substr(0, equals);
-      const std::string value = change.substr(equals + 1);
-      if (value == "off" || value == "false") {
-        features.erase(feature);
-      } else if (value == "on" || value == "true") {
-        features.insert(feature);
+  for (const mcpi::testing::CpuModelRow& row : mcpi::testing::kCpuModelRows) {
+    if (row.model == model) {
+      std::istringstream words{std::string(row.features)};
+      std::set<std::string> features;
+      for (std::string word; words >> word;) {
+        features.insert(word);
       }
+      return features;
     }
   }
-  return features;
+  return std::nullopt;
 }
 #endif
 
@@ -343,7 +298,7 @@ TEST(KernelCpuCheckDeathTest, FaultsAndRunsAsTheCpuModelHasIt) {
     GTEST_SKIP() << "not under qemu-user with QEMU_CPU, which the CPU-model runs set";
   }
   const auto features = features_of_model(model);
-  ASSERT_TRUE(features.has_value()) << "no CPU model '" << model << "' in this test's table";
+  ASSERT_TRUE(features.has_value()) << "no CPU model '" << model << "' in cmake/platforms.txt";
   for (const kernel::Kernel& k : kernel::built()) {
     const Witness* w = witness_of(k.name);
     if (w == nullptr) {

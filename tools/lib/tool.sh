@@ -12,6 +12,10 @@
 #   elsewhere a reason to skip (ci_is_on, the one reading of CI).
 # shellcheck shell=bash
 
+# A failing command inside a command substitution ends the tool too, as
+# errexit ends it elsewhere.
+shopt -s inherit_errexit
+
 tool_path=$(readlink -f "$0")
 tool_name=${tool_path##*/}
 caller_dir=$PWD
