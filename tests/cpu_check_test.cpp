@@ -167,8 +167,8 @@ TEST(KernelCpuCheck, EveryKernelNeedsWhatItsWitnessInstructionsNeed) {
 }
 
 // Where the CPU runs the instructions, runs_here() says yes; where it
-// refuses them, no (under qemu-user: -cpu qemu64 has neither AES-NI nor AVX,
-// and -cpu cortex-a15,neon=off no NEON).
+// refuses them, no (under qemu-user, on the CPU models of
+// cmake/platforms.txt that lack them).
 TEST(KernelCpuCheckDeathTest, AgreesWithTheInstructionsRunning) {
   for (const kernel::Kernel& k : kernel::built()) {
     const Witness* w = witness_of(k.name);
@@ -286,11 +286,11 @@ std::optional<std::set<std::string>> features_of_model(const std::string& model)
 
 // Under qemu-user with QEMU_CPU set, as the CPU-model runs do: each kernel's
 // instructions fault exactly where the model lacks a feature they need, and
-// runs_here() says so. Each probe is seen to fault and to run across the
-// models of the runs: AES-NI faults on qemu64, AVX on qemu64 and Westmere,
-// VAES on all but max, where it runs; NEON on cortex-a15,neon=off. On max without one
-// extension, which has every other bit of its register, a probe that reads
-// a wrong bit says yes and its instructions fault.
+// runs_here() says so. Each probe is seen to fault on some model of the
+// runs and to run on another, as cmake/platforms.txt gives their features.
+// On a model without one extension, which keeps every other bit of its
+// register, a probe that reads a wrong bit says yes and its instructions
+// fault.
 TEST(KernelCpuCheckDeathTest, FaultsAndRunsAsTheCpuModelHasIt) {
 #if defined(__linux__) && GTEST_HAS_DEATH_TEST
   const char* model = std::getenv("QEMU_CPU");
