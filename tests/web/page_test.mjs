@@ -716,7 +716,10 @@ async function checkNarrow(page, width) {
     return { lines: pre.textContent.split('\n').filter(Boolean).length, boxes: tops.size, room: box.right - padding - right,
       scroll: pre.scrollWidth - pre.clientWidth, tables, wide: document.documentElement.scrollWidth };
   });
-  check(fit.lines === 8 && fit.boxes === 8 && fit.scroll <= 0 && fit.room >= 0,
+  // A line that ends within a layout unit of the padding (1/64 px, the
+  // engines' rounding of a scaled font's width) fits: a cut line lacks a
+  // whole character's width or more.
+  check(fit.lines === 8 && fit.boxes === 8 && fit.scroll <= 0 && fit.room >= -1 / 64,
     `at ${width} px each line of the report fits its box whole`, JSON.stringify(fit));
   const cut = fit.tables.filter((t) => t.over && !(t.marked && t.hint));
   check(cut.length === 0, `at ${width} px each table fits or shows that it scrolls`, JSON.stringify(fit.tables));
@@ -1320,8 +1323,11 @@ await part('offline after one visit, and a rebuild of one byte', async (context)
 
   const wasmFile = path.join(copy, 'monte-carlo-pi.wasm');
   const wasm = readFileSync(wasmFile);
-  const at = wasm.indexOf('bitsliced');
-  check(at > 0 && wasm.indexOf('bitsliced', at + 1) < 0, 'the kernel\'s name is once in the .wasm');
+  // The kernel's name as the C string of its entry, ended by its zero
+  // byte: its label ("bitsliced kernel") holds the same word.
+  const name = Buffer.from('bitsliced\0');
+  const at = wasm.indexOf(name);
+  check(at > 0 && wasm.indexOf(name, at + 1) < 0, 'the kernel\'s name is once in the .wasm');
   wasm[at + 8] = 'D'.charCodeAt(0);
   writeFileSync(wasmFile, wasm);
   const [offlineFiles, standaloneFiles] = [options.files.filter((f) => !['sw.js', 'standalone.js'].includes(f)),

@@ -50,18 +50,26 @@ int write_out(const std::string& text) {
   return 0;
 }
 
-// The line of one kernel in --list's format.
+// The line of one kernel in --list's format. Built by appending alone: GCC
+// 12 warns wrongly (-Wrestrict) of a literal added to a temporary string.
 std::string list_line(const mcpi::kernel::Kernel& k) {
   std::string needs;
   for (const mcpi::cpu::FeatureName& f : mcpi::cpu::kFeatureNames) {
     if (k.needs.*f.flag) {
-      needs += (needs.empty() ? "" : ",") + std::string(f.name);
+      if (!needs.empty()) {
+        needs += ',';
+      }
+      needs += f.name;
     }
   }
   std::string line(k.name);
   line += mcpi::kernel::runs_here(k) ? "\tyes\t" : "\tno\t";
   line += needs.empty() ? "-" : needs;
-  line += "\t" + std::string(k.instructions) + "\t" + std::string(k.label) + "\n";
+  line += '\t';
+  line += k.instructions;
+  line += '\t';
+  line += k.label;
+  line += '\n';
   return line;
 }
 
