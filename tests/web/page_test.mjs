@@ -1107,6 +1107,12 @@ await part('many runs', async (context) => {
     'Stop ends the runs at once and says how many were done', JSON.stringify(later));
   if (chromium) {
     // The workers themselves, as the browser lists them: none left running.
+    // A terminated worker leaves the list when the browser has torn it
+    // down, which takes longer on a loaded machine: up to 10 s here, where
+    // a worker that Stop leaves running stays in it for good.
+    for (let waited = 0; page.workers().length > 0 && waited < 10000; waited += 100) {
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
     check(busy > 1 && page.workers().length === 0, 'and ends their workers',
       `${busy} workers before, ${page.workers().length} after`);
   }
