@@ -43,20 +43,30 @@ function(mcpi_platform_field row index out)
   set(${out} "${field}" PARENT_SCOPE)
 endfunction()
 
-# mcpi_platform_emulator(ARCH OUT): the emulator of ARCH's programs as a
-# list of words, for CMAKE_CROSSCOMPILING_EMULATOR.
-function(mcpi_platform_emulator arch out)
+# mcpi_platform_arch(ARCH OUT): the row of architecture ARCH, whose fields
+# mcpi_platform_field reads (0 its name, 1 its processor, 2 its preset, 3
+# its toolchain, 4 its emulator, 5 the emulator's CPU option, 6 its
+# compiler's packages, 7 its triple); a fatal error where the table has no
+# such architecture.
+function(mcpi_platform_arch arch out)
   mcpi_platform_rows(arch rows)
   foreach(row IN LISTS rows)
     mcpi_platform_field("${row}" 0 name)
     if(name STREQUAL arch)
-      mcpi_platform_field("${row}" 4 emulator)
-      separate_arguments(emulator UNIX_COMMAND "${emulator}")
-      set(${out} "${emulator}" PARENT_SCOPE)
+      set(${out} "${row}" PARENT_SCOPE)
       return()
     endif()
   endforeach()
-  message(FATAL_ERROR "No architecture ${arch} in cmake/platforms.txt")
+  message(FATAL_ERROR "No architecture '${arch}' in cmake/platforms.txt")
+endfunction()
+
+# mcpi_platform_emulator(ARCH OUT): the emulator of ARCH's programs as a
+# list of words, for CMAKE_CROSSCOMPILING_EMULATOR.
+function(mcpi_platform_emulator arch out)
+  mcpi_platform_arch(${arch} row)
+  mcpi_platform_field("${row}" 4 emulator)
+  separate_arguments(emulator UNIX_COMMAND "${emulator}")
+  set(${out} "${emulator}" PARENT_SCOPE)
 endfunction()
 
 # mcpi_platform_arch_of_processor(PROCESSOR OUT): the name of the

@@ -27,7 +27,8 @@ platform_rows() {
 }
 
 # platform_arch NAME: the row of architecture NAME (name, processor, preset,
-# toolchain, emulator, CPU option, packages); fails where there is none.
+# toolchain, emulator, CPU option, packages, triple); fails where there is
+# none.
 platform_arch() {
   platform_rows arch | awk -F '|' -v name="$1" '$1 == name { print; found = 1 } END { exit !found }'
 }
@@ -35,4 +36,19 @@ platform_arch() {
 # platform_packages: the Debian packages of every architecture's compiler.
 platform_packages() {
   platform_rows arch | awk -F '|' '$7 != "" { print $7 }' | tr ' ' '\n' | awk 'NF' | tr '\n' ' '
+}
+
+# platform_compilers: each package of an architecture's cross compiler and
+# the command that shows it installed (TRIPLE-g++), one pair a line.
+platform_compilers() {
+  platform_rows arch | awk -F '|' '$7 != "" && $8 != "" {
+    n = split($7, packages, " ")
+    for (i = 1; i <= n; i++) print packages[i], $8 "-g++"
+  }'
+}
+
+# platform_triples: the target triple of every architecture that has one,
+# one a line, in the order of the table.
+platform_triples() {
+  platform_rows arch | awk -F '|' '$8 != "" { print $8 }'
 }
