@@ -8,7 +8,11 @@
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib/tool.sh"
 
 faults=0
+# What the last run gave: empty until the first, so that a fault found
+# before any run can still be reported.
 ran=""
+out=""
+err=""
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
