@@ -12,11 +12,11 @@
 //
 // Each kernel file describes its kernel in one entry: its name, its label and
 // the name of its instructions, what it needs of the CPU, its rank and its
-// two functions; which-kernel --list prints the entries for the tools. kernel_portable.cpp is the
-// reference, plain C++ for any CPU; kernel_bitsliced.cpp serves CPUs without
-// AES instructions, in vector registers; kernel_aes_ni.cpp, kernel_vaes.cpp,
-// kernel_vaes512.cpp and kernel_armv8.cpp use the AES instructions of their
-// CPUs. A kernel file decides by itself, from what the compiler targets,
+// two functions; which-kernel --list prints the entries for the tools.
+// kernel_portable.cpp is the reference, plain C++ for any CPU;
+// kernel_bitsliced.cpp serves CPUs without AES instructions, in vector
+// registers; kernel_aes_ni.cpp, kernel_vaes.cpp, kernel_vaes512.cpp and
+// kernel_armv8.cpp use the AES instructions of their CPUs. A kernel file decides by itself, from what the compiler targets,
 // whether it holds its kernel, so that a build for several architectures at
 // once gives each its own; where it does not, its entry is empty.
 // kernel.cpp lists the entries and takes the highest-ranked kernel that this
