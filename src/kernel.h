@@ -16,9 +16,10 @@
 // kernel_portable.cpp is the reference, plain C++ for any CPU;
 // kernel_bitsliced.cpp serves CPUs without AES instructions, in vector
 // registers; kernel_aes_ni.cpp, kernel_vaes.cpp, kernel_vaes512.cpp and
-// kernel_armv8.cpp use the AES instructions of their CPUs. A kernel file decides by itself, from what the compiler targets,
-// whether it holds its kernel, so that a build for several architectures at
-// once gives each its own; where it does not, its entry is empty.
+// kernel_armv8.cpp use the AES instructions of their CPUs. A kernel file
+// decides by itself, from what the compiler targets, whether it holds its
+// kernel, so that a build for several architectures at once gives each
+// its own; where it does not, its entry is empty.
 // kernel.cpp lists the entries and takes the highest-ranked kernel that this
 // CPU runs.
 // docs/adding-a-kernel.md lists what a new kernel touches.
