@@ -1341,14 +1341,25 @@ await part('offline after one visit, and a rebuild of one byte', async (context)
   execFileSync(process.execPath, [path.join(sourceRoot, 'web', 'site.mjs'), copy, path.join(sourceRoot, 'web', 'sw.js'),
     '--offline', ...offlineFiles, '--standalone', ...standaloneFiles], { env: childEnv });
   online = await serve(copy, { port, caching: true });
+  // The reload still shows the old build; the new service worker takes over
+  // once it has fetched the new files, and the page then reloads itself. So
+  // the page's loads are counted from here, and the run waits for the
+  // second: on a loaded machine the new files take longer than any fixed
+  // wait, and a run started before it would run the old build.
+  let loads = 0;
+  const counting = () => { loads += 1; };
+  page.on('load', counting);
   await page.reload({ waitUntil: 'load' });
-  const updated = await page.waitForFunction(() => navigator.serviceWorker.controller &&
-    document.getElementById('status').dataset.state === 'ready', { timeout: 30000 })
-    .then(() => new Promise((resolve) => setTimeout(resolve, 1000))).then(() => true, () => false);
+  for (const start = Date.now(); loads < 2 && Date.now() - start < 60000;) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  page.off('load', counting);
+  const updated = loads >= 2 && await page.waitForFunction(() => navigator.serviceWorker.controller &&
+    document.getElementById('status').dataset.state === 'ready', { timeout: 30000 }).then(() => true, () => false);
   const next = updated ? await runOnce(page, { fall: false }) : { end: 'none' };
   const kernel = (await pageData(page)).kernel;
   check(next.end === 'done' && kernel === 'bitsliceD', 'the rebuild reaches the visitor: its .wasm runs',
-    `${next.end}, kernel ${kernel}`);
+    `${next.end}, kernel ${kernel}, ${loads} loads`);
   const cachesAfter = await page.evaluate(() => caches.keys());
   check(cachesBefore.length === 1 && cachesAfter.length === 1 && cachesAfter[0] !== cachesBefore[0],
     'and the old cache is gone', `${JSON.stringify(cachesBefore)} then ${JSON.stringify(cachesAfter)}`);
