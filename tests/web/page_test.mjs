@@ -201,12 +201,15 @@ setTimeout(() => {
 
 let passed = 0;
 let failed = 0;
+const failures = [];
 function check(ok, what, detail = '') {
-  console.log(`${ok ? 'ok' : 'FAILED'} - ${what}${!ok && detail ? `: ${detail}` : ''}`);
+  const line = `${ok ? 'ok' : 'FAILED'} - ${what}${!ok && detail ? `: ${detail}` : ''}`;
+  console.log(line);
   if (ok) {
     passed += 1;
   } else {
     failed += 1;
+    failures.push(line);
   }
   return ok;
 }
@@ -1342,24 +1345,42 @@ await part('offline after one visit, and a rebuild of one byte', async (context)
     '--offline', ...offlineFiles, '--standalone', ...standaloneFiles], { env: childEnv });
   online = await serve(copy, { port, caching: true });
   // The reload still shows the old build; the new service worker takes over
-  // once it has fetched the new files, and the page then reloads itself. So
-  // the page's loads are counted from here, and the run waits for the
-  // second: on a loaded machine the new files take longer than any fixed
-  // wait, and a run started before it would run the old build.
-  let loads = 0;
-  const counting = () => { loads += 1; };
-  page.on('load', counting);
+  // once it has fetched the new files, and the page then reloads itself,
+  // unless the worker took over before the page listened, or so early that
+  // the two loads were one. So the test waits for what the visitor needs,
+  // not for a count of loads: the old cache gone, the page controlled by the
+  // worker that is now active (the old one is then redundant) and ready,
+  // and still the same document two seconds later, so that a reload the
+  // page has begun is not cut short by the run.
   await page.reload({ waitUntil: 'load' });
-  for (const start = Date.now(); loads < 2 && Date.now() - start < 60000;) {
+  let seen = {};
+  let updated = false;
+  for (const start = Date.now(); !updated && Date.now() - start < 60000;) {
     await new Promise((resolve) => setTimeout(resolve, 100));
+    try {
+      const now = await page.evaluate(async (old) => {
+        const keys = await caches.keys();
+        const worker = navigator.serviceWorker.controller;
+        const settled = keys.length === 1 && keys[0] !== old && worker !== null && worker.state === 'activated' &&
+          document.getElementById('status').dataset.state === 'ready';
+        const marked = window.monteCarloPiTestMark === true;
+        window.monteCarloPiTestMark = settled;
+        return { keys, worker: worker ? worker.state : 'none', settled, marked };
+      }, cachesBefore[0]);
+      seen = now;
+      if (now.settled && now.marked) {
+        updated = true;
+      } else if (now.settled) {
+        await new Promise((resolve) => setTimeout(resolve, 2000));
+      }
+    } catch {
+      // The page is reloading itself: its document went away mid-question.
+    }
   }
-  page.off('load', counting);
-  const updated = loads >= 2 && await page.waitForFunction(() => navigator.serviceWorker.controller &&
-    document.getElementById('status').dataset.state === 'ready', { timeout: 30000 }).then(() => true, () => false);
   const next = updated ? await runOnce(page, { fall: false }) : { end: 'none' };
   const kernel = (await pageData(page)).kernel;
   check(next.end === 'done' && kernel === 'bitsliceD', 'the rebuild reaches the visitor: its .wasm runs',
-    `${next.end}, kernel ${kernel}, ${loads} loads`);
+    `${next.end}, kernel ${kernel}; caches ${JSON.stringify(seen.keys)}, controller ${seen.worker}`);
   const cachesAfter = await page.evaluate(() => caches.keys());
   check(cachesBefore.length === 1 && cachesAfter.length === 1 && cachesAfter[0] !== cachesBefore[0],
     'and the old cache is gone', `${JSON.stringify(cachesBefore)} then ${JSON.stringify(cachesAfter)}`);
@@ -1387,5 +1408,9 @@ if (!chromium) {
   await stopBrowser(dark);
 }
 
+// A long log is often read from its end: the failures again, there.
+for (const line of failures) {
+  console.log(line);
+}
 console.log(`page test (${options.browser}): ${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);
